@@ -1,0 +1,45 @@
+// The database file format's constants and its word coding.
+//
+// A database file is a sequence of 512-byte records, numbered from 1, each
+// 128 words of 4 bytes. Every word is a two's-complement integer stored least
+// significant byte first (the words of a real are its IEEE bit pattern, low
+// half first). These values are fixed by the files already on disk: never
+// change them.
+#pragma once
+
+#include <cstdint>
+
+namespace kov::dbfile {
+
+inline constexpr int kRecordWords = 128;
+inline constexpr int kWordBytes = 4;
+inline constexpr int kRecordBytes = kRecordWords * kWordBytes;  // 512
+inline constexpr int kEntryWords = 16;
+inline constexpr int kEntriesPerRecord = kRecordWords / kEntryWords;  // 8
+
+// Header record (record 1), word numbers from 1.
+inline constexpr int kHeaderDirRec = 1;   // first directory record
+inline constexpr int kHeaderLrec = 2;     // words per record (information)
+inline constexpr int kHeaderLdir = 3;     // words per entry (information)
+inline constexpr int kHeaderNarr = 4;     // number of entries
+inline constexpr int kHeaderIrecn = 5;    // record of the next free word
+inline constexpr int kHeaderIoffn = 6;    // next free word in that record
+inline constexpr int kHeaderCreated = 7;  // words 7-12: creation date-time
+inline constexpr int kHeaderClosed = 13;  // words 13-18: last close date-time
+
+inline void encode_word(unsigned char* dst, std::int32_t value) {
+  auto v = static_cast<std::uint32_t>(value);
+  dst[0] = static_cast<unsigned char>(v);
+  dst[1] = static_cast<unsigned char>(v >> 8);
+  dst[2] = static_cast<unsigned char>(v >> 16);
+  dst[3] = static_cast<unsigned char>(v >> 24);
+}
+
+inline std::int32_t decode_word(const unsigned char* src) {
+  std::uint32_t v = static_cast<std::uint32_t>(src[0]) | (static_cast<std::uint32_t>(src[1]) << 8) |
+                    (static_cast<std::uint32_t>(src[2]) << 16) |
+                    (static_cast<std::uint32_t>(src[3]) << 24);
+  return static_cast<std::int32_t>(v);
+}
+
+}  // namespace kov::dbfile

@@ -1,0 +1,53 @@
+#include "arraystore/file_layer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace kov {
+namespace {
+
+PosixFileSystem posix_fs;
+FileSystem* current_fs = &posix_fs;
+
+// Retries a call that a signal interrupted.
+template <typename F>
+auto retry(F f) {
+  decltype(f()) r;
+  do {
+    r = f();
+  } while (r == -1 && errno == EINTR);
+  return r;
+}
+
+}  // namespace
+
+int PosixFileSystem::open(const char* path, int flags, int mode) {
+  return retry([&] { return ::open(path, flags | O_CLOEXEC, mode); });
+}
+ssize_t PosixFileSystem::pread(int fd, void* buf, std::size_t n, off_t offset) {
+  return retry([&] { return ::pread(fd, buf, n, offset); });
+}
+ssize_t PosixFileSystem::pwrite(int fd, const void* buf, std::size_t n, off_t offset) {
+  return retry([&] { return ::pwrite(fd, buf, n, offset); });
+}
+ssize_t PosixFileSystem::read(int fd, void* buf, std::size_t n) {
+  return retry([&] { return ::read(fd, buf, n); });
+}
+ssize_t PosixFileSystem::write(int fd, const void* buf, std::size_t n) {
+  return retry([&] { return ::write(fd, buf, n); });
+}
+int PosixFileSystem::close(int fd) { return ::close(fd); }
+int PosixFileSystem::unlink(const char* path) { return ::unlink(path); }
+
+std::string file_path(std::string_view fixed_name) {
+  std::size_t n = fixed_name.size();
+  while (n > 0 && fixed_name[n - 1] == ' ') --n;
+  return std::string(fixed_name.substr(0, n));
+}
+
+FileSystem& file_system() { return *current_fs; }
+void set_file_system(FileSystem* fs) { current_fs = fs ? fs : &posix_fs; }
+
+}  // namespace kov

@@ -1,0 +1,64 @@
+// Test scaffolding: a fresh store for each test, the console captured, the
+// program stop caught, the clock fixed and a temporary working folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "arraystore/store.h"
+#include "arraystore/textio.h"
+
+namespace kov::testing {
+
+// Thrown by the test exit handler in place of ending the process.
+struct ProgramExit {
+  int code;
+};
+
+class CaptureConsole : public Console {
+ public:
+  void write(std::string_view bytes) override { out.append(bytes); }
+  bool read_line(std::string& line) override {
+    if (input.empty()) return false;
+    line = input.front();
+    input.pop_front();
+    return true;
+  }
+  bool shared_marks() const override { return shared; }
+
+  std::string out;
+  std::deque<std::string> input;
+  bool shared = false;
+};
+
+// The clock every test sees: 2026-12-21 13:05:09.
+inline constexpr DateTime kTestTime = {2026, 12, 21, 13, 5, 9};
+
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Runs `f`, which must stop the program; returns the exit code.
+  int expect_stop(const std::function<void()>& f);
+
+  // The bytes of a file of the working folder ("" when it does not exist).
+  std::string file_bytes(const std::string& name) const;
+  bool file_exists(const std::string& name) const;
+  void write_file(const std::string& name, const std::string& bytes) const;
+
+  CaptureConsole console;
+  std::string folder;
+
+ private:
+  std::string old_cwd_;
+};
+
+// Word w (1 to 128) of record r (from 1) of a database file's bytes.
+std::int32_t file_word(const std::string& bytes, int record, int word);
+
+}  // namespace kov::testing

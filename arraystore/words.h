@@ -1,0 +1,39 @@
+// 8-byte reals and 16-byte complex numbers held in 4-byte words.
+//
+// An element may begin at any word of IW, so these values are never read or
+// written through a double pointer: the two words are assembled explicitly,
+// the low-order half of the IEEE bit pattern in the first word, whatever the
+// host's byte order.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+namespace kov {
+
+inline double load_real(const std::int32_t* w) {
+  std::uint64_t bits = static_cast<std::uint32_t>(w[0]) |
+                       (static_cast<std::uint64_t>(static_cast<std::uint32_t>(w[1])) << 32);
+  return std::bit_cast<double>(bits);
+}
+
+inline void store_real(std::int32_t* w, double v) {
+  std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
+  w[0] = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
+  w[1] = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits >> 32));
+}
+
+// A 1-based vector of 8-byte reals laid over words: element k occupies the
+// words base + 2(k-1) and base + 2(k-1) + 1.
+class RealWords {
+ public:
+  explicit RealWords(std::int32_t* base) : base_(base) {}
+  double get(std::int32_t k) const { return load_real(base_ + 2 * (static_cast<std::int64_t>(k) - 1)); }
+  void set(std::int32_t k, double v) const { store_real(base_ + 2 * (static_cast<std::int64_t>(k) - 1), v); }
+  std::int32_t* words() const { return base_; }
+
+ private:
+  std::int32_t* base_;
+};
+
+}  // namespace kov
