@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "arraystore/store.h"
@@ -17,8 +18,10 @@ namespace kov {
 void FILPOS(std::int64_t NW, std::int32_t IREC, std::int32_t IOFF, std::int32_t& NEWREC,
             std::int32_t& NEWOFF);
 
-// Loads the NARR(IDB) entries from record DIRREC on (error 11 when they do not fit).
-void RDDIR(std::int32_t IDB, std::int32_t DIRREC);
+// Loads the NARR(IDB) entries from record DIRREC on, ahead of the entries
+// already in the directory (error 11 when they do not fit). A file too short
+// to hold them is refused: false, with the reason, and the directory as it was.
+bool RDDIR(std::int32_t IDB, std::int32_t DIRREC, std::string& refusal);
 // Writes the header and directory records of database IDB.
 void WRDIR(std::int32_t IDB);
 // The current date and time.
@@ -26,6 +29,8 @@ void DATTIM(DateTime& IDT);
 
 // Record transfers of database IDB's file through RBUF.
 void read_record(std::int32_t IDB, std::int32_t rec);
+// As read_record, but false when the file ends before the record does.
+bool read_record_if_present(std::int32_t IDB, std::int32_t rec);
 void write_record(std::int32_t IDB, std::int32_t rec);
 
 // Connects database IDB's unit to a file; `create` makes it when missing.

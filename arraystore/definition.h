@@ -1,0 +1,18 @@
+// Array definition helpers shared by definition, opening and text import.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace kov {
+
+// Returns only when the shape is valid (errors 1 to 5 otherwise).
+void CHKDEF(std::int32_t IDB, std::string_view NAME, std::int32_t NT, std::int32_t MS,
+            std::int32_t NR, std::int32_t NC);
+// Words of one version; 0 for an unknown mode. Computed without wrap-around:
+// a size beyond the 4-byte range gives INT32_MAX.
+std::int32_t ARSIZE(std::int32_t NR, std::int32_t NC, std::int32_t NT, std::int32_t MS);
+// The same in 64 bits, exact for every 4-byte shape.
+std::int64_t array_words(std::int32_t NR, std::int32_t NC, std::int32_t NT, std::int32_t MS);
+
+}  // namespace kov

@@ -1,0 +1,65 @@
+#include "arraystore/version_records.h"
+
+#include "arraystore/database_file.h"
+#include "arraystore/error_report.h"
+#include "arraystore/store.h"
+
+namespace kov {
+namespace {
+
+// An entry whose database is not open has no file behind its unit; with
+// closed databases leaving the directory this cannot arise, but should it,
+// the report says so instead of touching an unconnected unit.
+void require_open(std::int32_t idb, std::int32_t IVER) {
+  if (idb < 1 || idb > kMaxDb || CTL.IOPEN[idb] != 1) ERRMSG(idb, "?", IVER, 15);
+}
+
+}  // namespace
+
+void RDVER(std::int32_t IENTRY, std::int32_t IVER, std::int32_t* X) {
+  const std::int32_t* e = IW_ptr(IENTRY);
+  const std::int32_t idb = e[E_IDB];
+  if (IVER < 1) ERRMSG(idb, "?", IVER, 7);
+  if (IVER > e[E_NVW]) ERRMSG(idb, "?", IVER, 10);
+  require_open(idb, IVER);
+  const std::int32_t nsize = e[E_NSIZE];
+  std::int32_t rec, k;
+  FILPOS(static_cast<std::int64_t>(IVER - 1) * nsize, e[E_IREC], e[E_IOFF], rec, k);
+  read_record(idb, rec);
+  for (std::int32_t i = 0; i < nsize; ++i) {
+    X[i] = CTL.RBUF[k];
+    if (k == CTL.LREC) {
+      read_record(idb, ++rec);
+      k = 1;
+    } else {
+      ++k;
+    }
+  }
+}
+
+void WRVER(std::int32_t IENTRY, std::int32_t IVER, const std::int32_t* X) {
+  std::int32_t* e = IW_ptr(IENTRY);
+  const std::int32_t idb = e[E_IDB];
+  require_open(idb, IVER);
+  const std::int32_t nsize = e[E_NSIZE];
+  std::int32_t r1, o1, r2, o2;
+  FILPOS(static_cast<std::int64_t>(IVER - 1) * nsize, e[E_IREC], e[E_IOFF], r1, o1);
+  FILPOS(static_cast<std::int64_t>(IVER) * nsize, e[E_IREC], e[E_IOFF], r2, o2);
+  read_record(idb, r1);
+  std::int32_t rec = r1, k = o1;
+  for (std::int32_t i = 0; i < nsize; ++i) {
+    CTL.RBUF[k] = X[i];
+    if (k == CTL.LREC) {
+      write_record(idb, rec);
+      ++rec;
+      if (rec == r2) read_record(idb, rec);  // the words after the version survive
+      k = 1;
+    } else {
+      ++k;
+    }
+  }
+  write_record(idb, rec);
+  if (IVER > e[E_NVW]) e[E_NVW] = IVER;
+}
+
+}  // namespace kov
