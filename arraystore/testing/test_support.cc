@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -83,6 +85,58 @@ std::int32_t file_word(const std::string& bytes, int record, int word) {
     return 0;
   }
   return dbfile::decode_word(reinterpret_cast<const unsigned char*>(bytes.data()) + at);
+}
+
+std::string report_bytes(std::string_view routine, int idb, std::string_view dbname,
+                         std::string_view third_line) {
+  std::string r = "KOV ERROR OCCURS IN SUBROUTINE - ";
+  std::string rout(routine);
+  rout.resize(6, ' ');
+  r += rout + "\r\n";
+  char num[8];
+  std::snprintf(num, sizeof num, "%2d", idb);
+  std::string name(dbname);
+  if (!name.empty()) name.resize(60, ' ');
+  r += std::string("DATABASE ") + num + " : " + name + "\r\n";
+  r += std::string(third_line) + "\r\n";
+  r += "KOV ABORTED.\r\n";
+  return r;
+}
+
+std::string message_line(int msgno, std::string_view name, int version) {
+  static const char* const texts[] = {
+      "ILLEGAL MATRIX DATA TYPE", "ILLEGAL MATRIX STORAGE MODE", "NON-POSITIVE ROW DIMENSION",
+      "NON-POSITIVE COLUMN DIMENSION", "APPLICABLE ONLY TO SQUARE MATRIX", "MATRIX ALREADY EXITS",
+      "ILLEGAL VERSION NUMBER", "MATRIX NOT FOUND", "MATRIX IS NOT IN DATABASE FILE",
+      "NO SUCH VERSION", "INCORE STORAGE OVERFLOW", "CAN NOT SAVE IT INTO FILE, NVMAX=0",
+      "VERSION EXEEDS RESERVED", "MATRIX IS NOT IN MAIN MEMORY", "DATABASE NOT OPENED",
+      "DATABASE NUMBER IS OUT OF RANGE", "MASTER DATABASE MUST BE OPENED FIRST",
+      "RENAME TO AN EXISTING ARRAY", "OUT-OF-CORE VERSIONS ARE REMOVED",
+      "ARRAYS ARE NOT CONSISTENT", "TEXT FILE NOT FOUND"};
+  std::string message = texts[msgno - 1];
+  message.resize(50, ' ');
+  if (name.empty()) return "MESSAGE: " + message;
+  std::string line = "ARRAY: " + std::string(name);
+  if (version != 0) {
+    char num[16];
+    std::snprintf(num, sizeof num, "%3d", version);
+    line += std::string(", VERSION ") + (std::string(num).size() > 3 ? "***" : num);
+  }
+  return line + " MESSAGE: " + message;
+}
+
+ssize_t RecordingFileSystem::pread(int fd, void* buf, std::size_t n, off_t offset) {
+  transfers.emplace_back('R', static_cast<int>(offset / dbfile::kRecordBytes) + 1);
+  return PosixFileSystem::pread(fd, buf, n, offset);
+}
+
+ssize_t RecordingFileSystem::pwrite(int fd, const void* buf, std::size_t n, off_t offset) {
+  transfers.emplace_back('W', static_cast<int>(offset / dbfile::kRecordBytes) + 1);
+  if (fail_writes) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return PosixFileSystem::pwrite(fd, buf, n, offset);
 }
 
 }  // namespace kov::testing

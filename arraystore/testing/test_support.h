@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "arraystore/file_layer.h"
 #include "arraystore/store.h"
 #include "arraystore/textio.h"
 
@@ -60,5 +61,26 @@ class StoreTest : public ::testing::Test {
 
 // Word w (1 to 128) of record r (from 1) of a database file's bytes.
 std::int32_t file_word(const std::string& bytes, int record, int word);
+
+// The console bytes of an error report that is the first output of the run:
+// its three records (the third as given, without its carriage-control
+// blank), the closing of the console and the stop text. A non-empty
+// `dbname` is padded with blanks to 60 characters.
+std::string report_bytes(std::string_view routine, int idb, std::string_view dbname,
+                         std::string_view third_line);
+// The third record of a report for message `msgno`: with `name` ("" for
+// none) and `version` (0 for none) as ERRMSG shows them.
+std::string message_line(int msgno, std::string_view name = {}, int version = 0);
+
+// Records every record transfer ('R' or 'W', record number) of the database
+// files and can make writes fail.
+class RecordingFileSystem : public PosixFileSystem {
+ public:
+  ssize_t pread(int fd, void* buf, std::size_t n, off_t offset) override;
+  ssize_t pwrite(int fd, const void* buf, std::size_t n, off_t offset) override;
+
+  std::vector<std::pair<char, int>> transfers;
+  bool fail_writes = false;  // pwrite fails with ENOSPC
+};
 
 }  // namespace kov::testing
