@@ -136,16 +136,17 @@ TEST_F(DatabaseFileTest, DirectoryRecordsEightToARecord) {
   for (auto& r : rows) {
     SCOPED_TRACE(r.line);
     open(1, "D.DAT", "NEW");
-    for (int i = 0; i < r.entries; ++i) define(1, "A" + std::to_string(i), 1, 0, 1, 1, 0);
+    for (int i = 0; i < r.entries; ++i) define(1, std::string("A").append(std::to_string(i)), 1, 0, 1, 1, 0);
     close(1);
     std::string f = file_bytes("D.DAT");
     // One area record (2), then the directory from record 3.
     ASSERT_EQ(f.size(), static_cast<std::size_t>(2 + r.dir_records) * 512);
     EXPECT_EQ(file_word(f, 1, 1), 3);
     EXPECT_EQ(file_word(f, 1, 4), r.entries);
-    // The last entry defined stands first: "A<entries-1>".
-    EXPECT_EQ(file_word(f, 3, 2), 'A');
-    EXPECT_EQ(file_word(f, 3, 3), '0' + (r.entries - 1) % 10);
+    // The last entry defined stands first.
+    std::string last = std::string("A").append(std::to_string(r.entries - 1));
+    last.resize(4, ' ');
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(file_word(f, 3, 2 + c), last[c]) << c;
     // Reopened, every entry comes back in its order, with LOC 0.
     RecordingFileSystem fs;
     set_file_system(&fs);
@@ -156,7 +157,7 @@ TEST_F(DatabaseFileTest, DirectoryRecordsEightToARecord) {
     for (int d = 0; d < r.dir_records; ++d) reads.push_back({'R', 3 + d});
     EXPECT_EQ(fs.transfers, reads);
     for (int i = 0; i < r.entries; ++i) {
-      std::string n = "A" + std::to_string(i);
+      std::string n = std::string("A").append(std::to_string(i));
       std::int32_t e = FINDAR(1, CharArg(n));
       ASSERT_NE(e, 0) << n;
       EXPECT_EQ(IW(e + E_LOC), 0);
@@ -181,10 +182,10 @@ TEST_F(DatabaseFileTest, ClosedAsOneOpenedAsTwo) {
 
 TEST_F(DatabaseFileTest, RddirOverflowLeavesDirectoryAsItWas) {
   open(1, "BIG.DAT", "NEW");
-  for (int i = 0; i < 10; ++i) define(1, "B" + std::to_string(i), 1, 0, 1, 1, 0);
+  for (int i = 0; i < 10; ++i) define(1, std::string("B").append(std::to_string(i)), 1, 0, 1, 1, 0);
   close(1);
   open(1, "M.DAT", "NEW");
-  define(1, "FILL", 0, 0, 30000 - 16 - 16 - 100, 1, 0);  // leaves 100 free words
+  define(1, "FILL", 0, 0, 30000 - 16 - 100, 1, 0);  // leaves 100 free words
   const std::int32_t top = CTL.TOP, next = CTL.NEXT;
   ASSERT_EQ(top - next, 100);
   std::string open_name = "BIG.DAT", old = "OLD";

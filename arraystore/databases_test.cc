@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "arraystore/arraystore.h"
+#include "arraystore/file_format.h"
 #include "arraystore/database_file.h"
 #include "arraystore/testing/test_support.h"
 
@@ -217,9 +218,9 @@ TEST_F(DatabasesTest, NeverClosedFileEndsAtTheReadOfRecordZero) {
   reset_database_units();
   reset_global_areas();
   MAXMEM = 30000;
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(expect_stop([&] { open(1, "NC.DAT", "OLD"); }), 1);
-  std::string err = testing::internal::GetCapturedStderr();
+  std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("READ"), std::string::npos) << err;
   EXPECT_NE(err.find("unit 11"), std::string::npos) << err;
 }
@@ -228,9 +229,9 @@ TEST_F(DatabasesTest, DiskFaultEndsWithExitCodeOne) {
   RecordingFileSystem fs;
   fs.fail_writes = true;
   set_file_system(&fs);
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(expect_stop([&] { open(1, "F.DAT"); }), 1);
-  std::string err = testing::internal::GetCapturedStderr();
+  std::string err = ::testing::internal::GetCapturedStderr();
   set_file_system(nullptr);
   EXPECT_NE(err.find("WRITE"), std::string::npos) << err;
   EXPECT_NE(err.find("No space left"), std::string::npos) << err;
@@ -238,9 +239,9 @@ TEST_F(DatabasesTest, DiskFaultEndsWithExitCodeOne) {
 }
 
 TEST_F(DatabasesTest, UncreatableFileEndsWithExitCodeOne) {
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(expect_stop([&] { open(1, "no/such/folder/F.DAT"); }), 1);
-  std::string err = testing::internal::GetCapturedStderr();
+  std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("OPEN"), std::string::npos) << err;
 }
 
@@ -295,9 +296,9 @@ TEST_F(DatabasesTest, DamagedFilesAreRefused) {
     open(1, "M.DAT");
     define(1, "MINE", 1);
     write_file("BAD.DAT", r.bytes);
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(expect_stop([&] { open(2, "BAD.DAT", "OLD"); }), 0);
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("BAD.DAT"), std::string::npos) << err;
     EXPECT_NE(err.find(r.reason), std::string::npos) << err;
     EXPECT_EQ(console.out, "DATABASE FILE BAD.DAT NOT FOUND\r\nStop - Program terminated.\r\n\r\n");

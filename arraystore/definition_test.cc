@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "arraystore/arraystore.h"
+#include "arraystore/database_file.h"
 #include "arraystore/definition.h"
 #include "arraystore/testing/test_support.h"
 
@@ -17,7 +18,8 @@ class DefinitionTest : public StoreTest {
   void SetUp() override {
     StoreTest::SetUp();
     MAXMEM = 30000;
-    Chars name("D.DAT"), status("NEW");
+    Chars name("D.DAT");
+    Chars status("NEW");
     DBOPEN(1, name, status);
   }
   std::int32_t define(std::string name, std::int32_t nvmax, std::int32_t nt, std::int32_t nr,
@@ -67,7 +69,8 @@ TEST_F(DefinitionTest, ExactFitAndOneWordMore) {
   reset_database_units();
   reset_global_areas();
   MAXMEM = 30000;
-  Chars n("D.DAT"), s("NEW");
+  Chars n("D.DAT");
+  Chars s("NEW");
   DBOPEN(1, n, s);
   EXPECT_EQ(expect_stop([&] { define("OVER", 0, 0, 30000 - 15, 1, 0); }), 0);
   EXPECT_EQ(console.out, report_bytes("DEFINE", 1, dbname(), message_line(11, "OVER")));
@@ -145,7 +148,8 @@ TEST_F(DefinitionTest, DefineErrorsInTheirOrder) {
     reset_database_units();
     reset_global_areas();
     MAXMEM = 30000;
-    Chars n("D.DAT"), s("NEW");
+    Chars n("D.DAT");
+    Chars s("NEW");
     DBOPEN(1, n, s);
     define("EXIS", 0, 0, 1, 1, 0);
     console.out.clear();
@@ -159,7 +163,8 @@ TEST_F(DefinitionTest, DefineErrorsInTheirOrder) {
 }
 
 TEST_F(DefinitionTest, SameNameInAnotherDatabaseIsAnotherArray) {
-  Chars n2("D2.DAT"), s("NEW");
+  Chars n2("D2.DAT");
+  Chars s("NEW");
   DBOPEN(2, n2, s);
   define("SAME", 0, 0, 1, 1, 0, 1);
   define("SAME", 0, 0, 1, 1, 0, 2);
@@ -243,14 +248,15 @@ TEST_F(DefinitionTest, LookupErrors) {
       {__LINE__, [] { std::string o = "old", n = "new"; RENAME(6, CharArg(o), CharArg(n)); }, "RENAME", 6, message_line(16, "old")},
       {__LINE__, [] { std::string o = "old", n = "new"; RENAME(1, CharArg(o), CharArg(n)); }, "RENAME", 1, message_line(8, "OLD")},
       {__LINE__, [] { std::string o = "arr", n = "Arr "; RENAME(1, CharArg(o), CharArg(n)); }, "RENAME", 1, message_line(18, "ARR ")},
-      {__LINE__, [] { std::string o = "arr", n = "ARRAY"; RENAME(1, CharArg(o), CharArg(n)); }, "RENAME", 1, message_line(18, "ARRAY")},
+      {__LINE__, [] { std::string o = "arr", n = "ARR X"; RENAME(1, CharArg(o), CharArg(n)); }, "RENAME", 1, message_line(18, "ARR X")},
   };
   for (auto& r : rows) {
     SCOPED_TRACE(r.line);
     reset_database_units();
     reset_global_areas();
     MAXMEM = 30000;
-    Chars n("D.DAT"), s("NEW");
+    Chars n("D.DAT");
+    Chars s("NEW");
     DBOPEN(1, n, s);
     define("ARR", 0, 0, 1, 1, 0);
     console.out.clear();

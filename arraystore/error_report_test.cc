@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "arraystore/arraystore.h"
+#include "arraystore/database_file.h"
 #include "arraystore/testing/test_support.h"
 
 namespace kov {
@@ -16,7 +17,8 @@ class ErrorReportTest : public StoreTest {
   void SetUp() override {
     StoreTest::SetUp();
     MAXMEM = 30000;
-    Chars name("T3.DAT"), status("NEW");
+    Chars name("T3.DAT");
+    Chars status("NEW");
     DBOPEN(1, name, status);
     set_routine_name("DEFINE");
   }
@@ -57,7 +59,8 @@ TEST_F(ErrorReportTest, TheThreeFormsOfTheMessageLine) {
     reset_database_units();
     reset_global_areas();
     MAXMEM = 30000;
-    Chars name("T3.DAT"), status("NEW");
+    Chars name("T3.DAT");
+    Chars status("NEW");
     DBOPEN(1, name, status);
     set_routine_name("SAVE");
     console.out.clear();
@@ -100,6 +103,7 @@ TEST_F(ErrorReportTest, DatabaseNumbersOutsideTheSlots) {
   for (auto& r : rows) {
     SCOPED_TRACE(r.line);
     console.out.clear();
+    set_routine_name("DEFINE");
     EXPECT_EQ(expect_stop([&] { ERRMSG(r.idb, "", 0, 16); }), 0);
     EXPECT_EQ(console.out, "KOV ERROR OCCURS IN SUBROUTINE - DEFINE\r\n" + r.second + "\r\nMESSAGE: " +
                                padded("DATABASE NUMBER IS OUT OF RANGE") + "\r\nKOV ABORTED.\r\n");
@@ -107,7 +111,9 @@ TEST_F(ErrorReportTest, DatabaseNumbersOutsideTheSlots) {
 }
 
 TEST_F(ErrorReportTest, ClosedDatabaseShowsItsLastFileName) {
-  Chars n2("OLD2.DAT"), st("NEW"), save("SAVE");
+  Chars n2("OLD2.DAT");
+  Chars st("NEW");
+  Chars save("SAVE");
   DBOPEN(2, n2, st);
   DBCLOS(2, save);
   std::string x = "X";

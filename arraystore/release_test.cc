@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "arraystore/arraystore.h"
+#include "arraystore/database_file.h"
 #include "arraystore/testing/test_support.h"
 
 namespace kov {
@@ -15,7 +16,8 @@ class ReleaseTest : public StoreTest {
   void SetUp() override {
     StoreTest::SetUp();
     MAXMEM = 30000;
-    Chars name("R.DAT"), status("NEW");
+    Chars name("R.DAT");
+    Chars status("NEW");
     DBOPEN(1, name, status);
   }
   // An INT array of `words` elements.
@@ -103,7 +105,8 @@ TEST_F(ReleaseTest, RemovingEntryOneMovesNoOtherEntry) {
 }
 
 TEST_F(ReleaseTest, DelallWithInterleavedDatabases) {
-  Chars name("R2.DAT"), status("NEW");
+  Chars name("R2.DAT");
+  Chars status("NEW");
   DBOPEN(2, name, status);
   define(1, "A1", 3, 0);
   define(2, "B1", 4, 1);
@@ -180,7 +183,8 @@ TEST_F(ReleaseTest, ReleaseErrors) {
     reset_database_units();
     reset_global_areas();
     MAXMEM = 30000;
-    Chars name("R.DAT"), status("NEW");
+    Chars name("R.DAT");
+    Chars status("NEW");
     DBOPEN(1, name, status);
     console.out.clear();
     EXPECT_EQ(expect_stop(r.call), 0);

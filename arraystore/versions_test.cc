@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "arraystore/arraystore.h"
+#include "arraystore/database_file.h"
 #include "arraystore/testing/test_support.h"
 #include "arraystore/version_records.h"
 
@@ -19,7 +20,8 @@ class VersionsTest : public StoreTest {
   void SetUp() override {
     StoreTest::SetUp();
     MAXMEM = 30000;
-    Chars name("V.DAT"), status("NEW");
+    Chars name("V.DAT");
+    Chars status("NEW");
     DBOPEN(1, name, status);
   }
   std::int32_t define(std::string name, std::int32_t nvmax, std::int32_t words) {
@@ -76,9 +78,11 @@ TEST_F(VersionsTest, RecordTransfersOfOneVersion) {
     reset_database_units();
     reset_global_areas();
     MAXMEM = 30000;
-    Chars n("V.DAT"), s("NEW");
+    Chars n("V.DAT");
+    Chars s("NEW");
     DBOPEN(1, n, s);
-    Chars pre("PRE"), aft("AFT");
+    Chars pre("PRE");
+    Chars aft("AFT");
     if (r.first_words > 0) {
       std::int32_t l = define("PRE", 1, r.first_words);
       fill(l, r.first_words, 5000);
@@ -116,7 +120,8 @@ TEST_F(VersionsTest, RecordTransfersOfOneVersion) {
 TEST_F(VersionsTest, TwoArraysSharingARecordStayApart) {
   std::int32_t la = define("A", 3, 20);
   std::int32_t lb = define("B", 3, 20);
-  Chars a("A"), b("B");
+  Chars a("A");
+  Chars b("B");
   for (std::int32_t v = 1; v <= 3; ++v) {
     fill(la, 20, 100 * v);
     SAVE(1, a, v);
@@ -216,7 +221,8 @@ TEST_F(VersionsTest, TransferErrors) {
     reset_database_units();
     reset_global_areas();
     MAXMEM = 30000;
-    Chars n("V.DAT"), s("NEW");
+    Chars n("V.DAT");
+    Chars s("NEW");
     DBOPEN(1, n, s);
     define("MEM", 0, 4);
     define("LIVE", 3, 4);
