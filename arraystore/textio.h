@@ -43,6 +43,7 @@ struct OutItem {
   OutItem(std::int32_t v) : kind(Kind::Integer), i(v) {}         // NOLINT
   OutItem(double v) : kind(Kind::Real), re(v) {}                 // NOLINT
   OutItem(std::string_view t) : kind(Kind::Text), text(t) {}     // NOLINT
+  OutItem(const std::string& t) : kind(Kind::Text), text(t) {}   // NOLINT
   OutItem(const char* t) : kind(Kind::Text), text(t) {}          // NOLINT
   OutItem(CharArg t) : kind(Kind::Text), text(t.view()) {}       // NOLINT
   static OutItem complex(double r, double m) {

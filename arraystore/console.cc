@@ -1,0 +1,263 @@
+// The console: its line marks and carriage control, keyboard reads, the
+// real console on standard input and output, and the ends of the program
+// (stop, failure, exit handler).
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "arraystore/line_reader.h"
+#include "arraystore/text_units.h"
+#include "arraystore/textio.h"
+
+namespace kov {
+namespace {
+
+// The open-line mark: a record has been shown and no line end has followed.
+// The continued mark: the last record shown ended with the no-record-end code.
+struct Marks {
+  bool open_line = false;
+  bool continued = false;
+};
+
+// The writing side's marks; with one shared pair also the reading side's.
+Marks writing_marks;
+// The reading side's own marks, used when input and output are not both
+// terminals. Output never sets them, so no line end is written before a read.
+Marks reading_marks_of_their_own;
+
+// The console unit of the statement under way, for failure messages.
+int console_unit_in_use = 0;
+
+// Set while the end-of-program steps run, so that a failure inside them
+// ends the program at once instead of running them again.
+bool ending = false;
+bool reporting_failure = false;
+// Set when standard output cannot be written: nothing more is sent there.
+bool console_broken = false;
+
+void exit_now(int code);
+ExitHandler exit_handler = exit_now;
+
+// Standard output through a buffer of its own, standard input line by line.
+class RealConsole final : public Console {
+ public:
+  RealConsole() { reader_.attach(in_, sizeof in_); }
+  ~RealConsole() override { send(out_, used_); }  // best effort at the very end
+
+  void write(std::string_view bytes) override {
+    if (bytes.size() > sizeof out_ - used_) {
+      flush();
+      if (bytes.size() > sizeof out_) {
+        if (!send(bytes.data(), bytes.size())) fail();
+        return;
+      }
+    }
+    std::memcpy(out_ + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+  }
+
+  bool read_line(std::string& line) override {
+    flush();
+    return reader_.next(line, [](char* buf, std::size_t n) -> ssize_t {
+      for (;;) {
+        ssize_t r = ::read(0, buf, n);
+        if (r >= 0) return r;
+        if (errno == EINTR) continue;
+        io_failure("READ", console_unit_in_use, std::strerror(errno));
+      }
+    });
+  }
+
+  bool shared_marks() const override {
+    if (shared_ < 0) shared_ = (isatty(0) && isatty(1)) ? 1 : 0;
+    return shared_ == 1;
+  }
+
+  void flush() override {
+    std::size_t n = used_;
+    used_ = 0;  // dropped before a failure is reported, which flushes again
+    if (!send(out_, n)) fail();
+  }
+
+ private:
+  [[noreturn]] static void fail() {
+    int error = errno;
+    console_broken = true;
+    io_failure("WRITE", console_unit_in_use, std::strerror(error));
+  }
+
+  static bool send(const char* p, std::size_t n) {
+    while (n > 0) {
+      ssize_t r = ::write(1, p, n);
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      if (r == 0) {
+        errno = EIO;
+        return false;
+      }
+      p += r;
+      n -= static_cast<std::size_t>(r);
+    }
+    return true;
+  }
+
+  char out_[8192];
+  std::size_t used_ = 0;
+  char in_[8192];
+  LineReader reader_;
+  mutable int shared_ = -1;
+};
+
+RealConsole& real_console() {
+  static RealConsole console;
+  return console;
+}
+
+Console* installed_console = nullptr;
+
+Console& console() { return installed_console ? *installed_console : real_console(); }
+
+Marks& reading_marks() { return console().shared_marks() ? writing_marks : reading_marks_of_their_own; }
+
+void exit_now(int code) {
+  console().flush();
+  std::exit(code);
+}
+
+[[noreturn]] void call_exit_handler(int code) {
+  exit_handler(code);
+  std::exit(code);  // a handler that returns after all
+}
+
+struct Flag {
+  explicit Flag(bool& f) : flag(f) { flag = true; }
+  ~Flag() { flag = false; }
+  bool& flag;
+};
+
+void end_console_line() {
+  if (writing_marks.open_line) {
+    console().write("\r\n");
+    writing_marks.open_line = false;
+  }
+}
+
+// Text units flushed and disconnected, the console closed, the exit.
+[[noreturn]] void end_program(int code) {
+  if (ending) call_exit_handler(code);
+  Flag guard(ending);
+  text_units::flush_and_disconnect_text_units();
+  if (!console_broken) {
+    end_console_line();
+    console().flush();
+  }
+  call_exit_handler(code);
+}
+
+void append_unit(std::string& s, int unit) {
+  if (unit == kDefaultUnit) {
+    s += "unit *";
+  } else if (unit == text_units::kInternalText) {
+    s += "a character variable";
+  } else {
+    s += "unit ";
+    s += std::to_string(unit);
+  }
+}
+
+}  // namespace
+
+namespace text_units {
+
+void console_show_record(int unit, std::string_view record, bool no_record_end) {
+  console_unit_in_use = unit;
+  Console& c = console();
+  std::string_view r = record.empty() ? std::string_view(" ") : record;
+  if (writing_marks.continued) {
+    c.write(r);  // behind the previous record, control character shown
+  } else {
+    if (r[0] == '1') {
+      c.write("\r\n\f\b \r");
+    } else if (writing_marks.open_line) {
+      c.write("\r\n");
+    }
+    c.write(r.substr(1));
+  }
+  writing_marks.open_line = true;
+  writing_marks.continued = no_record_end;
+}
+
+bool console_read_line(int unit, std::string& line) {
+  console_unit_in_use = unit;
+  Console& c = console();
+  Marks& m = reading_marks();
+  if (m.open_line && !m.continued) c.write("\r\n");
+  m.continued = false;
+  c.flush();
+  if (!c.read_line(line)) return false;
+  m.open_line = false;  // the echoed Enter key ended the line
+  return true;
+}
+
+}  // namespace text_units
+
+bool is_console_unit(int unit) { return unit == kDefaultUnit || unit == 0 || unit == 5 || unit == 6; }
+
+void close_console_unit(int unit) {
+  if (is_console_unit(unit)) end_console_line();
+}
+
+void STOP(std::string_view text) {
+  Console& c = console();
+  // The mark stays set: the end of the program adds one more line end.
+  if (writing_marks.open_line) c.write("\r\n");
+  c.write(text);
+  c.write("\r\n");
+  end_program(0);
+}
+
+void STOP() { STOP("Stop - Program terminated."); }
+
+void io_failure(std::string_view statement, int unit, std::string_view cause) {
+  if (!ending && !reporting_failure && !console_broken) {
+    Flag guard(reporting_failure);
+    console().flush();  // what was shown comes before the message
+  }
+  std::string message = "KOV: ";
+  message += statement;
+  message += " on ";
+  append_unit(message, unit);
+  message += " failed: ";
+  message += cause;
+  message += '\n';
+  const char* p = message.data();
+  std::size_t n = message.size();
+  while (n > 0) {
+    ssize_t r = ::write(2, p, n);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    p += r;
+    n -= static_cast<std::size_t>(r);
+  }
+  end_program(1);
+}
+
+void set_console(Console* c) { installed_console = c; }
+
+void set_exit_handler(ExitHandler handler) { exit_handler = handler ? handler : exit_now; }
+
+void reset_text_state() {
+  writing_marks = {};
+  reading_marks_of_their_own = {};
+  ending = false;
+  reporting_failure = false;
+  console_broken = false;
+  text_units::drop_text_units();
+}
+
+}  // namespace kov

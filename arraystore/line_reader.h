@@ -1,0 +1,71 @@
+// Splitting a byte stream into lines for the text statements: a line ends
+// with LF, and a CR right before the LF (or before the end of the input) is
+// dropped, so files with LF or CR LF line ends read alike. The last line may
+// lack its line end.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+namespace kov {
+
+class LineReader {
+ public:
+  void attach(char* buffer, std::size_t capacity) {
+    buf_ = buffer;
+    cap_ = capacity;
+    reset();
+  }
+  void reset() {
+    pos_ = len_ = 0;
+    eof_ = false;
+  }
+
+  // `read(buf, n)` fills at most n bytes and returns the count, 0 at the end
+  // of the input; it handles its own errors. False when no line is left.
+  template <typename Read>
+  bool next(std::string& line, Read&& read) {
+    line.clear();
+    bool got_any = false;
+    for (;;) {
+      if (pos_ == len_) {
+        if (eof_) return finish(line, got_any);
+        ssize_t r = read(buf_, cap_);
+        if (r <= 0) {
+          eof_ = true;
+          return finish(line, got_any);
+        }
+        pos_ = 0;
+        len_ = static_cast<std::size_t>(r);
+      }
+      const char* start = buf_ + pos_;
+      const char* nl = static_cast<const char*>(std::memchr(start, '\n', len_ - pos_));
+      if (nl) {
+        line.append(start, static_cast<std::size_t>(nl - start));
+        pos_ = static_cast<std::size_t>(nl + 1 - buf_);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return true;
+      }
+      line.append(start, len_ - pos_);
+      got_any = true;
+      pos_ = len_;
+    }
+  }
+
+ private:
+  static bool finish(std::string& line, bool got_any) {
+    if (!got_any) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+  }
+
+  char* buf_ = nullptr;
+  std::size_t cap_ = 0;
+  std::size_t pos_ = 0, len_ = 0;
+  bool eof_ = false;
+};
+
+}  // namespace kov

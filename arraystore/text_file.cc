@@ -1,0 +1,157 @@
+// The text file unit: records of characters ended by CR LF, written and
+// read through one large buffer and the file layer.
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "arraystore/file_layer.h"
+#include "arraystore/line_reader.h"
+#include "arraystore/text_units.h"
+#include "arraystore/textio.h"
+
+namespace kov {
+namespace {
+
+// Large enough that an export of many element lines makes few system calls.
+constexpr std::size_t kTextBufferBytes = std::size_t{1} << 20;
+
+struct TextUnit {
+  int fd = -1;
+  bool output = false;
+  std::unique_ptr<char[]> buffer;  // made at the first open, kept for later ones
+  std::size_t used = 0;            // output: bytes waiting in the buffer
+  LineReader reader;               // input
+};
+
+TextUnit text_unit;
+
+void ensure_buffer(TextUnit& u) {
+  if (!u.buffer) u.buffer = std::make_unique<char[]>(kTextBufferBytes);
+}
+
+// Writes all n bytes; false with the cause when the file takes them not.
+bool write_all(int fd, const char* p, std::size_t n, std::string& cause) {
+  while (n > 0) {
+    ssize_t r = file_system().write(fd, p, n);
+    if (r < 0) {
+      cause = std::strerror(errno);
+      return false;
+    }
+    if (r == 0) {
+      cause = "no room for the text";
+      return false;
+    }
+    p += r;
+    n -= static_cast<std::size_t>(r);
+  }
+  return true;
+}
+
+void flush_buffer(TextUnit& u, int unit) {
+  std::size_t n = u.used;
+  u.used = 0;
+  std::string cause;
+  if (!write_all(u.fd, u.buffer.get(), n, cause)) io_failure("WRITE", unit, cause);
+}
+
+TextUnit& connected_unit(std::string_view statement, int unit) {
+  if (unit != kTextUnit || text_unit.fd < 0) io_failure(statement, unit, "the unit is not connected");
+  return text_unit;
+}
+
+// Disconnects the unit; the buffered records are written unless `drop`.
+void disconnect(int unit, bool drop) {
+  TextUnit& u = text_unit;
+  if (u.fd < 0) return;
+  int fd = u.fd;
+  u.fd = -1;  // a failure below must not come back here
+  std::size_t n = u.output && !drop ? u.used : 0;
+  u.used = 0;
+  std::string cause;
+  bool written = write_all(fd, u.buffer.get(), n, cause);
+  int closed = file_system().close(fd);
+  int close_error = errno;
+  if (drop) return;
+  if (!written) io_failure("WRITE", unit, cause);
+  if (closed != 0) io_failure("CLOSE", unit, std::strerror(close_error));
+}
+
+void require_text_unit(std::string_view statement, int unit) {
+  if (unit != kTextUnit) io_failure(statement, unit, "not a text file unit");
+}
+
+}  // namespace
+
+namespace text_units {
+
+void text_write_record(std::string_view statement, int unit, std::string_view record) {
+  TextUnit& u = connected_unit(statement, unit);
+  if (!u.output) io_failure(statement, unit, "the unit is connected for reading");
+  std::size_t need = record.size() + 2;
+  if (need > kTextBufferBytes - u.used) {
+    flush_buffer(u, unit);
+    if (need > kTextBufferBytes) {
+      std::string cause;
+      if (!write_all(u.fd, record.data(), record.size(), cause) || !write_all(u.fd, "\r\n", 2, cause)) {
+        io_failure("WRITE", unit, cause);
+      }
+      return;
+    }
+  }
+  char* p = u.buffer.get() + u.used;
+  std::memcpy(p, record.data(), record.size());
+  p[record.size()] = '\r';
+  p[record.size() + 1] = '\n';
+  u.used += need;
+}
+
+bool text_read_line(std::string_view statement, int unit, std::string& line) {
+  TextUnit& u = connected_unit(statement, unit);
+  if (u.output) io_failure(statement, unit, "the unit is connected for writing");
+  return u.reader.next(line, [&](char* buf, std::size_t n) -> ssize_t {
+    ssize_t r = file_system().read(u.fd, buf, n);
+    if (r < 0) io_failure("READ", unit, std::strerror(errno));
+    return r;
+  });
+}
+
+void flush_and_disconnect_text_units() { disconnect(kTextUnit, false); }
+
+void drop_text_units() { disconnect(kTextUnit, true); }
+
+}  // namespace text_units
+
+void open_text_output(int unit, std::string_view path) {
+  require_text_unit("OPEN", unit);
+  disconnect(unit, false);
+  std::string name = file_path(path);
+  int fd = file_system().open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) io_failure("OPEN", unit, name + ": " + std::strerror(errno));
+  ensure_buffer(text_unit);
+  text_unit.fd = fd;
+  text_unit.output = true;
+  text_unit.used = 0;
+}
+
+bool open_text_input(int unit, std::string_view path) {
+  require_text_unit("OPEN", unit);
+  disconnect(unit, false);
+  std::string name = file_path(path);
+  int fd = file_system().open(name.c_str(), O_RDONLY, 0);
+  if (fd < 0) return false;
+  ensure_buffer(text_unit);
+  text_unit.fd = fd;
+  text_unit.output = false;
+  text_unit.used = 0;
+  text_unit.reader.attach(text_unit.buffer.get(), kTextBufferBytes);
+  return true;
+}
+
+void close_text(int unit) {
+  if (unit == kTextUnit) disconnect(unit, false);
+}
+
+}  // namespace kov
