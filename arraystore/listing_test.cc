@@ -6,11 +6,15 @@
 
 #include "arraystore/arraystore.h"
 #include "arraystore/database_file.h"
+#include "arraystore/testing/expected_listing.h"
 #include "arraystore/testing/test_support.h"
 
 namespace kov {
 namespace {
 
+using testing::expected_listing;
+using testing::ListedDatabase;
+using testing::ListedEntry;
 using testing::StoreTest;
 
 TEST(Dttext, TwelveHourTextWithMonthNames) {
@@ -60,40 +64,6 @@ class ListingTest : public StoreTest {
     return loc;
   }
 
-  // The listing's lines as the screen shows them, built from the layouts.
-  static std::string banner() {
-    return "\r\n\f\b \r\r\nKOV - VELDRA VERSION 02\r\nDIRECTORY LISTING DATE/TIME - " + kNow + "\r\n";
-  }
-  static std::string column_header() {
-    return "\r\n\r\nDB NAME TYPE ROWS COLS MODE NVMAX  NVW   LOC.  REC. OFFSET  SIZE DEL"
-           "\r\n-- ---- ---- ---- ---- ---- ----- ----- ----- ----- ------ ----- ---";
-  }
-  static std::string database_line(int d, std::string file) {
-    file.resize(20, ' ');
-    char b[16];
-    std::snprintf(b, sizeof b, "%3d", d);
-    return std::string("\r\nDATABASE") + b + ": " + file + "    CREATED - " + kNow;
-  }
-  static std::string memory(int total, int arrays, int dir1, std::vector<std::pair<int, int>> others,
-                            int available) {
-    char b[200];
-    std::snprintf(b, sizeof b,
-                  "\r\n\r\nTOTAL MEMORY IN KOV          %6d WORDS.\r\nMEMORY USED BY ARRAYS        %6d WORDS."
-                  "\r\nMEMORY USED BY DIRECTORIES  1%6d WORDS.",
-                  total, arrays, dir1);
-    std::string s = b;
-    for (auto [d, w] : others) {
-      std::snprintf(b, sizeof b, "\r\n                           %2d%6d WORDS.", d, w);
-      s += b;
-    }
-    std::snprintf(b, sizeof b, "\r\n\r\nMEMORY AVAILABLE IN KOV      %6d WORDS.\r\n", available);
-    return s + b;
-  }
-  static std::string total(int n) {
-    char b[64];
-    std::snprintf(b, sizeof b, "\r\n\r\nTOTAL OF %5d ARRAYS.", n);
-    return b;
-  }
   static inline const std::string kNow = "01:05:09 PM, DECEMBER 21, 2026 ";
 };
 
@@ -110,7 +80,7 @@ TEST_F(ListingTest, NothingBeforeTheMasterIsOpenOrAfterItIsClosed) {
 TEST_F(ListingTest, EmptyDirectory) {
   open(1, "L.DAT");
   DIRLST(0);
-  EXPECT_EQ(console.out, banner() + database_line(1, "L.DAT") + memory(30000, 0, 0, {}, 30000));
+  EXPECT_EQ(console.out, expected_listing(kNow, {{1, "L.DAT", kNow, 0}}, {}, 30000, 0, 30000));
 }
 
 TEST_F(ListingTest, EntryLine) {
@@ -122,11 +92,14 @@ TEST_F(ListingTest, EntryLine) {
   std::int32_t loc = define(1, "PAD", 0, 0, 18, 1, 0);
   ASSERT_EQ(loc, 16);
   DIRLST(6);
-  std::string want = banner() + database_line(1, "DB1.DAT") + column_header() +
-                     "\r\n 1 PAD  INT    18    1 GEN.     0     0    16     0      0    18  NO" +
-                     "\r\n 1 BCDE INT     5    5 SYMM     6     0     1     2      1    15  NO" + total(2) +
-                     memory(30000, 33, 32, {}, 30000 - 33 - 32);
+  std::string want = expected_listing(kNow, {{1, "DB1.DAT", kNow, 32}},
+                                      {{1, "PAD ", "INT ", 18, 1, "GEN.", 0, 0, 16, 0, 0, 18},
+                                       {1, "BCDE", "INT ", 5, 5, "SYMM", 6, 0, 1, 2, 1, 15}},
+                                      30000, 33, 30000 - 33 - 32);
   EXPECT_EQ(console.out, want);
+  // The line as the screen shows it, column by column.
+  EXPECT_NE(console.out.find("\r\n 1 BCDE INT     5    5 SYMM     6     0     1     2      1    15  NO\r\n"),
+            std::string::npos);
 }
 
 TEST_F(ListingTest, TheBcdeExampleLine) {
@@ -143,16 +116,17 @@ TEST_F(ListingTest, PagesOfFiftyLines) {
   open(1, "L.DAT");
   for (int i = 51; i >= 1; --i) define(1, "E" + std::to_string(100 + i).substr(1), 0, 0, 1, 1, 0);
   DIRLST(0);
-  std::string want = banner() + database_line(1, "L.DAT") + column_header();
+  std::vector<ListedEntry> entries;
   for (int i = 1; i <= 51; ++i) {
-    if (i == 50) want += banner() + column_header();
-    char b[128];
-    std::snprintf(b, sizeof b, "\r\n 1 E%02d  INT     1    1 GEN.     0     0 %5d     0      0     1  NO", i,
-                  52 - i);
-    want += b;
+    entries.push_back({1, "E" + std::to_string(100 + i).substr(1) + " ", "INT ", 1, 1, "GEN.", 0, 0, 52 - i, 0, 0, 1});
   }
-  want += total(51) + memory(30000, 51, 51 * 16, {}, 30000 - 51 - 51 * 16);
-  EXPECT_EQ(console.out, want);
+  EXPECT_EQ(console.out, expected_listing(kNow, {{1, "L.DAT", kNow, 51 * 16}}, entries, 30000, 51,
+                                          30000 - 51 - 51 * 16));
+  // Entries 1 to 49 on the first page, then the banner again before entry 50.
+  std::size_t second_banner = console.out.find('\f', console.out.find('\f') + 1);
+  ASSERT_NE(second_banner, std::string::npos);
+  EXPECT_NE(console.out.rfind(" 1 E49 ", second_banner), std::string::npos);
+  EXPECT_EQ(console.out.find(" 1 E50 "), console.out.find(" 1 E50 ", second_banner));
 }
 
 TEST_F(ListingTest, TwoOpenDatabases) {
@@ -161,12 +135,13 @@ TEST_F(ListingTest, TwoOpenDatabases) {
   define(2, "X", 1, 2, 1, 1, 0);
   define(1, "Y", 0, 1, 1, 1, 2);
   DIRLST(0);
-  std::string want = banner() + database_line(1, "ONE.DAT") + database_line(2, "A-VERY-LONG-FILE-NAM") +
-                     column_header() +
-                     "\r\n 1 Y    REAL    1    1 DIAG     0     0     5     0      0     2  NO" +
-                     "\r\n 2 X    CMPX    1    1 GEN.     1     0     1     2      1     4  NO" + total(2) +
-                     memory(30000, 6, 16, {{2, 16}}, 30000 - 6 - 32);
+  std::string want = expected_listing(
+      kNow, {{1, "ONE.DAT", kNow, 16}, {2, "A-VERY-LONG-FILE-NAME.DAT", kNow, 16}},
+      {{1, "Y   ", "REAL", 1, 1, "DIAG", 0, 0, 5, 0, 0, 2}, {2, "X   ", "CMPX", 1, 1, "GEN.", 1, 0, 1, 2, 1, 4}},
+      30000, 6, 30000 - 6 - 32);
   EXPECT_EQ(console.out, want);
+  EXPECT_NE(want.find("\r\nDATABASE  2: A-VERY-LONG-FILE-NAM    CREATED - "), std::string::npos);
+  EXPECT_NE(want.find("\r\n                            2    16 WORDS."), std::string::npos);
 }
 
 TEST_F(ListingTest, NumbersTooWideShowAsAsterisks) {
