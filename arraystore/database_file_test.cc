@@ -93,6 +93,7 @@ TEST_F(DatabaseFileTest, ReopenedOldReadsHeaderAndDirectoryRecord) {
   RecordingFileSystem fs;
   set_file_system(&fs);
   open(1, "T3.DAT", "OLD");
+  set_file_system(nullptr);
   EXPECT_EQ(fs.transfers, (std::vector<std::pair<char, int>>{{'R', 1}, {'R', 3}}));
   EXPECT_EQ(NDIR(), 0);
   EXPECT_EQ(CTL.IOPEN[1], 1);

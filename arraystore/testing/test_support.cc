@@ -42,10 +42,11 @@ void StoreTest::SetUp() {
 }
 
 void StoreTest::TearDown() {
+  // A test's own file system is gone by now: close through the real one.
+  set_file_system(nullptr);
   reset_database_units();
   reset_text_state();
   set_console(nullptr);
-  set_file_system(nullptr);
   set_clock(nullptr);
   set_exit_handler(nullptr);
   if (chdir(old_cwd_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << old_cwd_;
