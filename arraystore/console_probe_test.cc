@@ -2,6 +2,7 @@
 // of line marks) and with standard input and output redirected to files (two
 // pairs), compared byte for byte.
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -9,6 +10,7 @@
 #include <utmp.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <string>
 
@@ -55,6 +57,17 @@ ProbeRun run_on_terminal(const std::string& input) {
   }
   char buf[4096];
   for (;;) {
+    pollfd p{master, POLLIN, 0};
+    int ready = poll(&p, 1, 10000);
+    if (ready == 0) {  // the program hangs: stop it rather than the test run
+      kill(pid, SIGKILL);
+      ADD_FAILURE() << "the probe did not end; output so far: " << run.out;
+      break;
+    }
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
     ssize_t r = read(master, buf, sizeof buf);
     if (r > 0) {
       run.out.append(buf, static_cast<std::size_t>(r));
