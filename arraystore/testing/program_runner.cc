@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -75,17 +74,50 @@ std::vector<std::string> ProgramFolder::files() const {
   return names;
 }
 
-std::string mask_datetimes(const std::string& text) {
-  static const std::regex stamp(R"(\d\d:\d\d:\d\d [AP]M, [A-Z]+ [ \d]\d, \d{4} *)");
-  std::string result;
-  auto begin = std::sregex_iterator(text.begin(), text.end(), stamp);
-  std::size_t last = 0;
-  for (auto it = begin; it != std::sregex_iterator(); ++it) {
-    result.append(text, last, static_cast<std::size_t>(it->position()) - last);
-    result.append(static_cast<std::size_t>(it->length()), '#');
-    last = static_cast<std::size_t>(it->position() + it->length());
+namespace {
+
+// The length of the date-time text ("hh:mm:ss AM, MONTH dd, yyyy" and the
+// blanks after it) that starts at `p`, or 0.
+std::size_t datetime_at(const std::string& t, std::size_t p) {
+  auto digit = [&](std::size_t i) { return i < t.size() && t[i] >= '0' && t[i] <= '9'; };
+  auto is = [&](std::size_t i, char c) { return i < t.size() && t[i] == c; };
+  std::size_t i = p;
+  for (int part = 0; part < 3; ++part) {
+    if (!digit(i) || !digit(i + 1)) return 0;
+    i += 2;
+    if (part < 2) {
+      if (!is(i, ':')) return 0;
+      ++i;
+    }
   }
-  result.append(text, last, std::string::npos);
+  if (!is(i, ' ') || !(is(i + 1, 'A') || is(i + 1, 'P')) || !is(i + 2, 'M') || !is(i + 3, ',') || !is(i + 4, ' ')) {
+    return 0;
+  }
+  i += 5;
+  std::size_t month = i;
+  while (i < t.size() && t[i] >= 'A' && t[i] <= 'Z') ++i;
+  if (i == month || !is(i, ' ')) return 0;
+  ++i;
+  if (!(is(i, ' ') || digit(i)) || !digit(i + 1) || !is(i + 2, ',') || !is(i + 3, ' ')) return 0;
+  i += 4;
+  for (int k = 0; k < 4; ++k, ++i) {
+    if (!digit(i)) return 0;
+  }
+  while (is(i, ' ')) ++i;
+  return i - p;
+}
+
+}  // namespace
+
+std::string mask_datetimes(const std::string& text) {
+  std::string result = text;
+  for (std::size_t p = 0; p < result.size(); ++p) {
+    std::size_t n = datetime_at(result, p);
+    if (n > 0) {
+      result.replace(p, n, n, '#');
+      p += n - 1;
+    }
+  }
   return result;
 }
 
