@@ -15,6 +15,8 @@ namespace {
 
 // Columns of a record after its leading blank.
 constexpr int kRecordBudget = 79;
+// The longest real text read; longer ones are not numbers anyone typed.
+constexpr std::size_t kMaxRealText = 512;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_separator(char c) { return is_blank(c) || c == ',' || c == '/'; }
@@ -65,17 +67,18 @@ void parse_integer(int unit, std::string_view t, std::int32_t& out) {
 }
 
 // An optionally signed real: digits with an optional point, then an optional
-// exponent (E, e, D or d and a signed integer, or a sign and digits). The
-// text is put in the form std::from_chars takes.
+// exponent (E, e, D or d and a signed integer, or a sign and digits). Text
+// that std::from_chars takes as it stands is read in place; other forms are
+// rewritten into one it takes.
 bool parse_real(std::string_view t, double& out, bool& out_of_range) {
-  static std::string form;
-  form.clear();
   out_of_range = false;
   std::size_t i = 0, n = t.size();
+  bool rewrite = false;
   if (i < n && (t[i] == '+' || t[i] == '-')) {
-    if (t[i] == '-') form += '-';
+    rewrite = t[i] == '+';
     ++i;
   }
+  const std::size_t mantissa = i;
   std::size_t digits = 0;
   bool point = false;
   for (; i < n; ++i) {
@@ -87,25 +90,49 @@ bool parse_real(std::string_view t, double& out, bool& out_of_range) {
     } else {
       break;
     }
-    form += c;
   }
   if (digits == 0) return false;
+  const std::size_t mantissa_end = i;
+  std::size_t exponent = n;  // where the exponent's sign or digits begin
   if (i < n) {
     char c = t[i];
-    if (c == 'E' || c == 'e' || c == 'D' || c == 'd') ++i;
-    else if (c != '+' && c != '-') return false;
-    form += 'e';
-    if (i < n && (t[i] == '+' || t[i] == '-')) form += t[i++];
+    if (c == 'E' || c == 'e') {
+      ++i;
+    } else if (c == 'D' || c == 'd') {
+      rewrite = true;
+      ++i;
+    } else if (c == '+' || c == '-') {
+      rewrite = true;
+    } else {
+      return false;
+    }
+    exponent = i;
+    if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
     std::size_t first = i;
-    for (; i < n && t[i] >= '0' && t[i] <= '9'; ++i) form += t[i];
+    while (i < n && t[i] >= '0' && t[i] <= '9') ++i;
     if (i == first || i != n) return false;
   }
-  auto res = std::from_chars(form.data(), form.data() + form.size(), out);
+  const char* first = t.data();
+  const char* last = t.data() + n;
+  char form[kMaxRealText];
+  if (rewrite) {
+    if (n + 2 > sizeof form) return false;
+    std::size_t k = 0;
+    if (t[0] == '-') form[k++] = '-';
+    for (std::size_t j = mantissa; j < mantissa_end; ++j) form[k++] = t[j];
+    if (exponent < n) {
+      form[k++] = 'e';
+      for (std::size_t j = exponent; j < n; ++j) form[k++] = t[j];
+    }
+    first = form;
+    last = form + k;
+  }
+  auto res = std::from_chars(first, last, out);
   if (res.ec == std::errc::result_out_of_range) {
     out_of_range = true;
     return false;
   }
-  return res.ec == std::errc() && res.ptr == form.data() + form.size();
+  return res.ec == std::errc() && res.ptr == last;
 }
 
 void read_real(int unit, std::string_view t, double& out) {
@@ -122,6 +149,7 @@ class ListScanner {
 
   void run(std::initializer_list<InItem> items) {
     next_line();
+    if (items.size() == 1 && read_plain_number(*items.begin())) return;
     const InItem* item = items.begin();
     const InItem* const last = items.end();
     bool at_start = true;
@@ -170,6 +198,37 @@ class ListScanner {
   void next_line() {
     if (!text_units::get_line("READ", unit_, line_)) io_failure("READ", unit_, "end of input");
     pos_ = 0;
+  }
+
+  // The common case of one integer or real item and a line that holds a
+  // plain number (as the text file's element lines do): read in place.
+  // False, with nothing changed, for anything else.
+  bool read_plain_number(const InItem& item) {
+    std::size_t p = 0;
+    while (p < line_.size() && is_blank(line_[p])) ++p;
+    if (p == line_.size()) return false;
+    const char* first = line_.data() + p;
+    const char* last = line_.data() + line_.size();
+    char c = *first == '-' && first + 1 < last ? first[1] : *first;
+    if (!((c >= '0' && c <= '9') || c == '.')) return false;  // no "+", "inf", "nan"
+    std::from_chars_result res;
+    std::int32_t i = 0;
+    double v = 0;
+    if (item.kind == InItem::Kind::Integer) {
+      res = std::from_chars(first, last, i);
+    } else if (item.kind == InItem::Kind::Real) {
+      res = std::from_chars(first, last, v, std::chars_format::general);
+    } else {
+      return false;
+    }
+    if (res.ec != std::errc() || (res.ptr != last && !is_separator(*res.ptr))) return false;
+    if (item.kind == InItem::Kind::Integer) {
+      if (c == '.') return false;
+      *item.i = i;
+    } else {
+      *item.re = v;
+    }
+    return true;
   }
 
   // The characters from `from` up to the next separator or the end of the line.

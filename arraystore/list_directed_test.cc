@@ -158,6 +158,33 @@ TEST_F(ListReadTest, Reals) {
   }
 }
 
+// One value per read, as the element lines are read: every form gives the
+// same value as in a longer list.
+TEST_F(ListReadTest, SingleValues) {
+  struct Case {
+    const char* line;
+    std::int32_t integer;  // 99: left unchanged
+    double real;           // -99: left unchanged
+  } cases[] = {
+      {"5", 5, 5.0},          {"  -12", -12, -12.0},  {"+3", 3, 3.0},        {"3*7", 7, 7.0},
+      {"16#FF", 255, -1},     {",", 99, -99},         {"/", 99, -99},        {"7 8", 7, 7.0},
+      {"  42,", 42, 42.0},    {"2147483647", 2147483647, 2147483647.0},     {"4/", 4, 4.0},
+      {"2*,", 99, -99},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    console.input = {c.line};
+    std::int32_t i = 99;
+    read_list(0, {InItem::integer(i)});
+    EXPECT_EQ(i, c.integer);
+    if (c.real == -1) continue;  // not a real
+    console.input = {c.line};
+    double x = -99;
+    read_list(0, {InItem::real(x)});
+    EXPECT_EQ(x, c.real);
+  }
+}
+
 TEST_F(ListReadTest, EachReadBeginsWithANewLine) {
   console.input = {"3.5 7", "", "8"};
   double a = 0, b = 0;

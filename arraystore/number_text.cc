@@ -154,12 +154,12 @@ std::size_t list_real_text(char* buf, double value) {
     return sizeof kZero - 1;
   }
   double magnitude = std::fabs(value);
-  int e = shortest_exp10(magnitude) + 1;
   Rounded r;
   round_to(magnitude, 16, r);
   char* p = buf;
   if (value < 0) *p++ = '-';
-  if (e >= 1 && e <= 7) {
+  // 1 <= e <= 7 for the unrounded value: both bounds are exact doubles.
+  if (magnitude >= 1.0 && magnitude < 1e7) {
     // Fixed form: 15 digits after the point, zeros beyond the 16th digit.
     int before = r.exp10 + 1;  // e, or e + 1 when the rounding carried
     std::memcpy(p, r.digits, static_cast<std::size_t>(before));
