@@ -53,14 +53,7 @@ TEST_F(ConsoleMatricesTest, PromptsInStorageOrder) {
   };
   for (auto& r : rows) {
     SCOPED_TRACE(r.line);
-    reset_database_units();
-    reset_global_areas();
-    reset_text_state();
-    console.out.clear();
-    MAXMEM = 30000;
-    Chars name("M.DAT");
-    Chars status("NEW");
-    DBOPEN(1, name, status);
+    restart("M.DAT");
     std::int32_t loc = define("A", 0, 0, r.nr, r.nc, r.ms);
     for (std::size_t k = 0; k < r.order.size(); ++k) console.input.push_back(std::to_string(10 * (k + 1)));
     Chars a("A");
@@ -165,34 +158,16 @@ TEST_F(ConsoleMatricesTest, ArraysOnlyInTheirFile) {
 }
 
 TEST_F(ConsoleMatricesTest, Errors) {
-  struct Row {
-    int line;
-    std::function<void()> call;
-    std::string routine;
-    int idb;
-    std::string third;
-  } rows[] = {
+  expect_reports({
       {__LINE__, [] { std::string n = "nix"; MATINP(1, CharArg(n)); }, "MATINP", 1, message_line(8, "NIX")},
       {__LINE__, [] { std::string n = "nix"; MATINP(9, CharArg(n)); }, "LOCATE", 9, message_line(16, "nix")},
       {__LINE__, [] { std::string n = "nix"; MATOUT(0, CharArg(n)); }, "LOCATE", 0, message_line(16, "nix")},
       {__LINE__, [] { std::string n = "none"; MATINP(1, CharArg(n)); }, "GET", 1, message_line(10, "?", 1)},
-  };
-  for (auto& r : rows) {
-    SCOPED_TRACE(r.line);
-    reset_database_units();
-    reset_global_areas();
-    reset_text_state();
-    MAXMEM = 30000;
-    Chars name("M.DAT");
-    Chars status("NEW");
-    DBOPEN(1, name, status);
+  }, "M.DAT", [&] {
     define("NONE", 1, 0, 1, 1, 0);
     Chars none("NONE");
     DELETE(1, none);
-    console.out.clear();
-    EXPECT_EQ(expect_stop(r.call), 0);
-    EXPECT_EQ(console.out, report_bytes(r.routine, r.idb, r.idb == 1 ? "M.DAT" : "", r.third));
-  }
+  });
 }
 
 TEST_F(ConsoleMatricesTest, MissingArrayInMatoutIsOneLine) {

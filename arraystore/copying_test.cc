@@ -43,10 +43,8 @@ class CopyingTest : public StoreTest {
   }
   // A fresh store with two new databases, for each row of a table.
   void fresh() {
-    reset_database_units();
-    reset_global_areas();
+    restart();
     open_both("NEW");
-    console.out.clear();
   }
   void open_both(std::string status) {
     MAXMEM = 30000;

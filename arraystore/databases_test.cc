@@ -100,10 +100,7 @@ TEST_F(DatabasesTest, OrderAndRangeErrors) {
   };
   for (auto& r : rows) {
     SCOPED_TRACE(r.line);
-    reset_database_units();
-    reset_global_areas();
-    console.out.clear();
-    MAXMEM = 30000;
+    restart();
     if (r.open_master_first) open(1, "M.DAT");
     EXPECT_EQ(expect_stop([&] { open(r.idb, "X.DAT"); }), 0);
     std::string dbname = r.idb >= 1 && r.idb <= 5 ? std::string(60, '\0') : "";
@@ -215,9 +212,7 @@ TEST_F(DatabasesTest, OldOpenOfMissingFileClosesTheOpenDatabasesAndStops) {
 
 TEST_F(DatabasesTest, NeverClosedFileEndsAtTheReadOfRecordZero) {
   open(1, "NC.DAT");
-  reset_database_units();
-  reset_global_areas();
-  MAXMEM = 30000;
+  restart();
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(expect_stop([&] { open(1, "NC.DAT", "OLD"); }), 1);
   std::string err = ::testing::internal::GetCapturedStderr();
@@ -289,10 +284,7 @@ TEST_F(DatabasesTest, DamagedFilesAreRefused) {
   };
   for (auto& r : rows) {
     SCOPED_TRACE(r.line);
-    reset_database_units();
-    reset_global_areas();
-    console.out.clear();
-    MAXMEM = 30000;
+    restart();
     open(1, "M.DAT");
     define(1, "MINE", 1);
     write_file("BAD.DAT", r.bytes);

@@ -66,12 +66,7 @@ TEST_F(DefinitionTest, ExactFitAndOneWordMore) {
   // 30000 words: the data may use every free word that the entry leaves.
   EXPECT_EQ(define("FULL", 0, 0, 30000 - 16, 1, 0), 1);
   EXPECT_EQ(CTL.TOP, CTL.NEXT);
-  reset_database_units();
-  reset_global_areas();
-  MAXMEM = 30000;
-  Chars n("D.DAT");
-  Chars s("NEW");
-  DBOPEN(1, n, s);
+  restart(dbname());
   EXPECT_EQ(expect_stop([&] { define("OVER", 0, 0, 30000 - 15, 1, 0); }), 0);
   EXPECT_EQ(console.out, report_bytes("DEFINE", 1, dbname(), message_line(11, "OVER")));
 }
@@ -145,12 +140,7 @@ TEST_F(DefinitionTest, DefineErrorsInTheirOrder) {
   };
   for (auto& r : rows) {
     SCOPED_TRACE(r.line);
-    reset_database_units();
-    reset_global_areas();
-    MAXMEM = 30000;
-    Chars n("D.DAT");
-    Chars s("NEW");
-    DBOPEN(1, n, s);
+    restart("D.DAT");
     define("EXIS", 0, 0, 1, 1, 0);
     console.out.clear();
     std::string var = r.name;
@@ -233,13 +223,7 @@ TEST_F(DefinitionTest, LocateAndAttrib) {
 }
 
 TEST_F(DefinitionTest, LookupErrors) {
-  struct Row {
-    int line;
-    std::function<void()> call;
-    std::string routine;
-    int idb;
-    std::string third;
-  } rows[] = {
+  expect_reports({
       {__LINE__, [] { std::string n = "ab"; std::int32_t a, b, c, d, e; LOCATE(0, CharArg(n), a, b, c, d, e); }, "LOCATE", 0, message_line(16, "ab")},
       {__LINE__, [] { std::string n = "ab"; std::int32_t v[11]; ATTRIB(9, CharArg(n), v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]); }, "ATTRIB", 9, message_line(16, "ab")},
       {__LINE__, [] { std::string n = "ab"; std::int32_t v[11]; ATTRIB(2, CharArg(n), v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]); }, "ATTRIB", 2, message_line(15, "ab")},
@@ -249,21 +233,7 @@ TEST_F(DefinitionTest, LookupErrors) {
       {__LINE__, [] { std::string o = "old", n = "new"; RENAME(1, CharArg(o), CharArg(n)); }, "RENAME", 1, message_line(8, "OLD")},
       {__LINE__, [] { std::string o = "arr", n = "Arr "; RENAME(1, CharArg(o), CharArg(n)); }, "RENAME", 1, message_line(18, "ARR ")},
       {__LINE__, [] { std::string o = "arr", n = "ARR X"; RENAME(1, CharArg(o), CharArg(n)); }, "RENAME", 1, message_line(18, "ARR X")},
-  };
-  for (auto& r : rows) {
-    SCOPED_TRACE(r.line);
-    reset_database_units();
-    reset_global_areas();
-    MAXMEM = 30000;
-    Chars n("D.DAT");
-    Chars s("NEW");
-    DBOPEN(1, n, s);
-    define("ARR", 0, 0, 1, 1, 0);
-    console.out.clear();
-    EXPECT_EQ(expect_stop(r.call), 0);
-    std::string db = r.idb >= 1 && r.idb <= 5 ? (r.idb == 1 ? dbname() : std::string(60, '\0')) : "";
-    EXPECT_EQ(console.out, report_bytes(r.routine, r.idb, db, r.third));
-  }
+  }, dbname(), [&] { define("ARR", 0, 0, 1, 1, 0); });
 }
 
 TEST_F(DefinitionTest, RenameChangesOnlyTheName) {

@@ -56,12 +56,7 @@ TEST_F(ErrorReportTest, TheThreeFormsOfTheMessageLine) {
   };
   for (auto& r : rows) {
     SCOPED_TRACE(r.line);
-    reset_database_units();
-    reset_global_areas();
-    MAXMEM = 30000;
-    Chars name("T3.DAT");
-    Chars status("NEW");
-    DBOPEN(1, name, status);
+    restart("T3.DAT");
     set_routine_name("SAVE");
     console.out.clear();
     EXPECT_EQ(expect_stop([&] { ERRMSG(1, r.name, r.iver, r.msgno); }), 0);

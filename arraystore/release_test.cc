@@ -167,30 +167,13 @@ TEST_F(ReleaseTest, RemoveMarksAndReleases) {
 }
 
 TEST_F(ReleaseTest, ReleaseErrors) {
-  struct Row {
-    int line;
-    std::function<void()> call;
-    std::string routine;
-    int idb;
-    std::string third;
-  } rows[] = {
+  expect_reports({
       {__LINE__, [] { std::string n = "abc"; DELETE(0, CharArg(n)); }, "DELETE", 0, message_line(16, "abc")},
       {__LINE__, [] { std::string n = "abc"; REMOVE(7, CharArg(n)); }, "REMOVE", 7, message_line(16, "abc")},
       {__LINE__, [] { std::string n = "gone"; REMOVE(1, CharArg(n)); }, "REMOVE", 1, message_line(8, "GONE")},
-  };
-  for (auto& r : rows) {
-    SCOPED_TRACE(r.line);
-    reset_database_units();
-    reset_global_areas();
-    MAXMEM = 30000;
-    Chars name("R.DAT");
-    Chars status("NEW");
-    DBOPEN(1, name, status);
-    console.out.clear();
-    EXPECT_EQ(expect_stop(r.call), 0);
-    std::string dbname = r.idb == 1 ? "R.DAT" : "";
-    EXPECT_EQ(console.out, report_bytes(r.routine, r.idb, dbname, r.third));
-  }
+  }, "R.DAT", [&] {
+
+  });
 }
 
 }  // namespace

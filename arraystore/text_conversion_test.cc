@@ -74,17 +74,12 @@ class TextConversionTest : public StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    MAXMEM = 50000;
-    DBOPEN(1, Chars("TC1.DAT"), Chars("NEW"));
-    DBOPEN(2, Chars("TC2.DAT"), Chars("NEW"));
+    fresh_store();
   }
 
   // The store as SetUp leaves it, for each row of a table that stops.
   void fresh_store() {
-    reset_database_units();
-    reset_global_areas();
-    reset_text_state();
-    console.out.clear();
+    restart();
     MAXMEM = 50000;
     DBOPEN(1, Chars("TC1.DAT"), Chars("NEW"));
     DBOPEN(2, Chars("TC2.DAT"), Chars("NEW"));

@@ -75,12 +75,7 @@ TEST_F(VersionsTest, RecordTransfersOfOneVersion) {
   };
   for (auto& r : rows) {
     SCOPED_TRACE(r.line);
-    reset_database_units();
-    reset_global_areas();
-    MAXMEM = 30000;
-    Chars n("V.DAT");
-    Chars s("NEW");
-    DBOPEN(1, n, s);
+    restart("V.DAT");
     Chars pre("PRE");
     Chars aft("AFT");
     if (r.first_words > 0) {
@@ -186,13 +181,7 @@ TEST_F(VersionsTest, StoreThenGetIntoAnExistingCopy) {
 }
 
 TEST_F(VersionsTest, TransferErrors) {
-  struct Row {
-    int line;
-    std::function<void()> call;
-    std::string routine;
-    int idb;
-    std::string third;
-  } rows[] = {
+  expect_reports({
       {__LINE__, [] { std::string n = "mem"; std::int32_t l; GET(0, CharArg(n), 1, l); }, "GET", 0, message_line(16, "mem")},
       {__LINE__, [] { std::string n = "none"; std::int32_t l; GET(1, CharArg(n), 3, l); }, "GET", 1, message_line(8, "NONE")},
       {__LINE__, [] { std::string n = "mem"; std::int32_t l; GET(1, CharArg(n), 3, l); }, "GET", 1, message_line(9, "MEM", 3)},
@@ -215,24 +204,13 @@ TEST_F(VersionsTest, TransferErrors) {
       {__LINE__, [] { std::string n = "mem"; std::int32_t x[4] = {}; STORE(1, CharArg(n), 1, x); }, "STORE", 1, message_line(12, "MEM", 1)},
       {__LINE__, [] { std::string n = "file"; std::int32_t x[4] = {}; STORE(1, CharArg(n), 3, x); }, "STORE", 1, message_line(13, "FILE", 3)},
       {__LINE__, [] { std::string n = "file"; std::int32_t x[4] = {}; STORE(9, CharArg(n), 3, x); }, "STORE", 9, message_line(16, "file")},
-  };
-  for (auto& r : rows) {
-    SCOPED_TRACE(r.line);
-    reset_database_units();
-    reset_global_areas();
-    MAXMEM = 30000;
-    Chars n("V.DAT");
-    Chars s("NEW");
-    DBOPEN(1, n, s);
+  }, "V.DAT", [&] {
     define("MEM", 0, 4);
     define("LIVE", 3, 4);
     define("FILE", 2, 4);
     Chars f("FILE");
     DELETE(1, f);
-    console.out.clear();
-    EXPECT_EQ(expect_stop(r.call), 0);
-    EXPECT_EQ(console.out, report_bytes(r.routine, r.idb, r.idb == 1 ? "V.DAT" : "", r.third));
-  }
+  });
 }
 
 TEST_F(VersionsTest, GetOfVersionZeroGivesTheCopyFirst) {

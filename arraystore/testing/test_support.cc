@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "arraystore/arraystore.h"
 #include "arraystore/database_file.h"
 #include "arraystore/file_format.h"
 #include "arraystore/file_layer.h"
@@ -52,6 +53,37 @@ void StoreTest::TearDown() {
   if (chdir(old_cwd_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << old_cwd_;
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
+}
+
+void StoreTest::restart(const std::string& master) {
+  set_file_system(nullptr);
+  reset_database_units();
+  reset_global_areas();
+  reset_text_state();
+  console.out.clear();
+  MAXMEM = 30000;
+  if (!master.empty()) {
+    std::string name = master, status = "NEW";
+    DBOPEN(1, CharArg(name), CharArg(status));
+  }
+}
+
+void StoreTest::expect_reports(const std::vector<ReportCase>& cases, const std::string& master,
+                               const std::function<void()>& prepare) {
+  for (const ReportCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    restart(master);
+    prepare();
+    console.out.clear();
+    EXPECT_EQ(expect_stop(c.call), 0);
+    std::string dbname;
+    if (c.idb == 1) {
+      dbname = master;
+    } else if (c.idb >= 2 && c.idb <= kMaxDb) {
+      dbname = std::string(60, '\0');
+    }
+    EXPECT_EQ(console.out, report_bytes(c.routine, c.idb, dbname, c.third));
+  }
 }
 
 int StoreTest::expect_stop(const std::function<void()>& f) {

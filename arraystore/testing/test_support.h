@@ -39,10 +39,30 @@ class CaptureConsole : public Console {
 // The clock every test sees: 2026-12-21 13:05:09.
 inline constexpr DateTime kTestTime = {2026, 12, 21, 13, 5, 9};
 
+// One error case: the call, and the report it must end the run with.
+struct ReportCase {
+  int line;
+  std::function<void()> call;
+  std::string routine;
+  int idb;
+  std::string third;  // the report's third record, as message_line makes it
+};
+
 class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+
+  // Back to program start (the folder's files stay), MAXMEM 30000; with a
+  // file name, that file opened as database 1 with "NEW".
+  void restart(const std::string& master = "");
+
+  // Runs each case on a store restarted with `master` and readied by
+  // `prepare`, and compares the console with the case's report. The report
+  // shows `master` for database 1, 60 characters of code 0 for a database
+  // never opened, and no name outside 1 to 5.
+  void expect_reports(const std::vector<ReportCase>& cases, const std::string& master,
+                      const std::function<void()>& prepare = [] {});
 
   // Runs `f`, which must stop the program; returns the exit code.
   int expect_stop(const std::function<void()>& f);
