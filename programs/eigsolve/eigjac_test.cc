@@ -10,33 +10,15 @@
 #include <utility>
 #include <vector>
 
+#include "arraystore/testing/unaligned_reals.h"
+
 namespace kov {
 namespace {
 
-// 8-byte reals over 4-byte words, starting one word into the buffer so that
-// no element sits on an 8-byte boundary, as in the store's working memory.
-class Reals {
- public:
-  static constexpr std::int32_t kFill = 0x5A5A5A5A;
+using testing::Reals;
 
-  explicit Reals(std::size_t count) : words_(2 * count + 3, kFill) {}
-  Reals(std::initializer_list<double> values) : Reals(values.size()) {
-    std::int32_t k = 1;
-    for (double v : values) view().set(k++, v);
-  }
-
-  RealWords view() { return RealWords(words_.data() + 1); }
-  double operator()(std::int32_t k) { return view().get(k); }
-  const std::vector<std::int32_t>& words() const { return words_; }
-
- private:
-  std::vector<std::int32_t> words_;
-};
-
-std::int32_t sym(std::int32_t i, std::int32_t j) {
-  if (i > j) std::swap(i, j);
-  return i + (j * j - j) / 2;
-}
+// Packed upper triangle.
+std::int32_t sym(std::int32_t i, std::int32_t j) { return testing::packed_position(i, j); }
 
 // A random symmetric matrix in packed order, elements in [-1, 1].
 std::vector<double> random_packed(std::int32_t n, unsigned seed) {
@@ -157,7 +139,7 @@ TEST(EigjacTest, NumberOfThresholdsDependsOnTheOrder) {
   };
   for (const Case& c : cases) {
     for (unsigned seed : {1u, 2u, 3u}) {
-      SCOPED_TRACE(testing::Message() << "line " << c.line << " seed " << seed);
+      SCOPED_TRACE(::testing::Message() << "line " << c.line << " seed " << seed);
       Reals a(static_cast<std::size_t>(c.n) * (c.n + 1) / 2);
       load(a, random_packed(c.n, seed));
       Reals v(static_cast<std::size_t>(c.n) * c.n);

@@ -8,41 +8,17 @@
 
 #include "programs/linsolve/solgen.h"
 #include "programs/linsolve/solsym.h"
+#include "arraystore/testing/unaligned_reals.h"
 
 namespace kov {
 namespace {
 
-// 8-byte reals over 4-byte words, starting one word into the buffer so that
-// no element sits on an 8-byte boundary, as in the store's working memory.
-class Reals {
- public:
-  static constexpr std::int32_t kFill = 0x5A5A5A5A;
-
-  explicit Reals(std::size_t count) : words_(2 * count + 3, kFill) {}
-  Reals(std::initializer_list<double> values) : Reals(values.size()) {
-    std::int32_t k = 1;
-    for (double v : values) view().set(k++, v);
-  }
-  explicit Reals(const std::vector<double>& values) : Reals(values.size()) {
-    std::int32_t k = 1;
-    for (double v : values) view().set(k++, v);
-  }
-
-  RealWords view() { return RealWords(words_.data() + 1); }
-  double operator()(std::int32_t k) { return view().get(k); }
-  const std::vector<std::int32_t>& words() const { return words_; }
-
- private:
-  std::vector<std::int32_t> words_;
-};
+using testing::Reals;
 
 // General storage, column by column.
 std::int32_t gen(std::int32_t m, std::int32_t i, std::int32_t j) { return (j - 1) * m + i; }
 // Packed upper triangle.
-std::int32_t sym(std::int32_t i, std::int32_t j) {
-  if (i > j) std::swap(i, j);
-  return i + j * (j - 1) / 2;
-}
+std::int32_t sym(std::int32_t i, std::int32_t j) { return testing::packed_position(i, j); }
 
 constexpr float kEps = 1.0E-7f;
 
