@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "arraystore/testing/expected_listing.h"
 #include "arraystore/testing/program_runner.h"
 
 namespace kov::testing {
@@ -55,25 +56,12 @@ std::string define_report(const std::string& array, const std::string& message) 
 // The directory listing with A and V of order n, its date-times masked, and
 // the line end that the closing of database 1 writes.
 std::string listing(int n) {
-  auto entry = [](const char* name, const char* mode, int n, int loc, int size) {
-    char line[80];
-    std::snprintf(line, sizeof line, "%3d%5s%5s%5d%5d%5s%6d%6d%6d%6d%7d%6d %s", 1, name, "REAL", n, n, mode, 0, 0,
-                  loc, 0, 0, size, " NO");
-    return std::string(line + 1);
-  };
   const int size_a = n * (n + 1), size_v = 2 * n * n;
-  char memory[4][48];
-  std::snprintf(memory[0], sizeof memory[0], "TOTAL MEMORY IN KOV          %6d WORDS.", 30000);
-  std::snprintf(memory[1], sizeof memory[1], "MEMORY USED BY ARRAYS        %6d WORDS.", size_a + size_v);
-  std::snprintf(memory[2], sizeof memory[2], "MEMORY USED BY DIRECTORIES  1%6d WORDS.", 32);
-  std::snprintf(memory[3], sizeof memory[3], "MEMORY AVAILABLE IN KOV      %6d WORDS.", 30000 - size_a - size_v - 32);
-  return "\r\n\f\b \r" + CRLF + "KOV - VELDRA VERSION 02" + CRLF + "DIRECTORY LISTING DATE/TIME - " + kMasked + CRLF +
-         CRLF + "DATABASE  1: TSTDAT.DAT              CREATED - " + kMasked + CRLF + CRLF +
-         "DB NAME TYPE ROWS COLS MODE NVMAX  NVW   LOC.  REC. OFFSET  SIZE DEL" + CRLF +
-         "-- ---- ---- ---- ---- ---- ----- ----- ----- ----- ------ ----- ---" + CRLF +
-         entry("V   ", "GEN.", n, size_a + 1, size_v) + CRLF + entry("A   ", "SYMM", n, 1, size_a) + CRLF + CRLF +
-         "TOTAL OF     2 ARRAYS." + CRLF + CRLF + memory[0] + CRLF + memory[1] + CRLF + memory[2] + CRLF + CRLF +
-         memory[3] + CRLF + CRLF;
+  return expected_listing(kMasked, {{1, "TSTDAT.DAT", kMasked, 32}},
+                          {{1, "V   ", "REAL", n, n, "GEN.", 0, 0, size_a + 1, 0, 0, size_v},
+                           {1, "A   ", "REAL", n, n, "SYMM", 0, 0, 1, 0, 0, size_a}},
+                          30000, size_a + size_v, 30000 - size_a - size_v - 32) +
+         CRLF;
 }
 
 TEST(Eigsolve, OrderOneGivesTheElementAndTheUnitVector) {
