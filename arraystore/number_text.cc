@@ -153,29 +153,35 @@ std::size_t list_real_text(char* buf, double value) {
     std::memcpy(buf, kZero, sizeof kZero - 1);
     return sizeof kZero - 1;
   }
-  double magnitude = std::fabs(value);
-  Rounded r;
-  round_to(magnitude, 16, r);
+  const double magnitude = std::fabs(value);
+  // 16 significant digits, correctly rounded: "d.ddddddddddddddde+XX".
+  char sci[32];
+  const char* end = std::to_chars(sci, sci + sizeof sci, magnitude, std::chars_format::scientific, 15).ptr;
+  int exp10 = 0;  // sci[17] is "e", sci[18] the sign, then the digits
+  for (const char* q = sci + 19; q < end; ++q) exp10 = exp10 * 10 + (*q - '0');
+  if (sci[18] == '-') exp10 = -exp10;
+
   char* p = buf;
   if (value < 0) *p++ = '-';
   // 1 <= e <= 7 for the unrounded value: both bounds are exact doubles.
   if (magnitude >= 1.0 && magnitude < 1e7) {
     // Fixed form: 15 digits after the point, zeros beyond the 16th digit.
-    int before = r.exp10 + 1;  // e, or e + 1 when the rounding carried
-    std::memcpy(p, r.digits, static_cast<std::size_t>(before));
+    char digits[16];
+    digits[0] = sci[0];
+    std::memcpy(digits + 1, sci + 2, 15);
+    const int before = exp10 + 1;  // e, or e + 1 when the rounding carried
+    std::memcpy(p, digits, static_cast<std::size_t>(before));
     p += before;
     *p++ = '.';
-    std::memcpy(p, r.digits + before, static_cast<std::size_t>(16 - before));
+    std::memcpy(p, digits + before, static_cast<std::size_t>(16 - before));
     p += 16 - before;
     for (int i = 0; i < before - 1; ++i) *p++ = '0';
   } else {
-    *p++ = r.digits[0];
-    *p++ = '.';
-    std::memcpy(p, r.digits + 1, 15);
-    p += 15;
+    std::memcpy(p, sci, 17);  // d.ddddddddddddddd
+    p += 17;
     *p++ = 'E';
-    *p++ = r.exp10 < 0 ? '-' : '+';
-    p = put_digits(p, static_cast<unsigned>(r.exp10 < 0 ? -r.exp10 : r.exp10), 3);
+    *p++ = exp10 < 0 ? '-' : '+';
+    p = put_digits(p, static_cast<unsigned>(exp10 < 0 ? -exp10 : exp10), 3);
   }
   return static_cast<std::size_t>(p - buf);
 }
