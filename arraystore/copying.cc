@@ -10,7 +10,6 @@
 namespace kov {
 namespace {
 
-bool valid_database(std::int32_t IDB) { return IDB >= 1 && IDB <= CTL.MAXDB; }
 
 bool same_shape(const EntryAttributes& a, const EntryAttributes& b) {
   return a.NT == b.NT && a.NR == b.NR && a.NC == b.NC && a.MS == b.MS;

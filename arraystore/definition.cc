@@ -8,12 +8,6 @@
 #include "arraystore/error_report.h"
 
 namespace kov {
-namespace {
-
-bool valid_database(std::int32_t IDB) { return IDB >= 1 && IDB <= CTL.MAXDB; }
-
-}  // namespace
-
 void CHKDEF(std::int32_t IDB, std::string_view NAME, std::int32_t NT, std::int32_t MS,
             std::int32_t NR, std::int32_t NC) {
   if (NT < 0 || NT > 2) ERRMSG(IDB, NAME, 0, 1);

@@ -87,6 +87,9 @@ struct EntryAttributes {
   std::int32_t NT, NR, NC, MS, NVMAX, NVW, IREC, IOFF, LOC, NSIZE, NDROP;
 };
 
+// A database number from 1 to MAXDB.
+inline bool valid_database(std::int32_t IDB) { return IDB >= 1 && IDB <= CTL.MAXDB; }
+
 // Internal routines.
 void MEMINI();
 void UPCASE(CharArg STR);

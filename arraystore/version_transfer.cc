@@ -4,12 +4,6 @@
 #include "arraystore/version_records.h"
 
 namespace kov {
-namespace {
-
-bool valid_database(std::int32_t IDB) { return IDB >= 1 && IDB <= CTL.MAXDB; }
-
-}  // namespace
-
 void GET(std::int32_t IDB, CharArg NAME, std::int32_t IVER, std::int32_t& LOC) {
   set_routine_name("GET");
   if (!valid_database(IDB)) ERRMSG(IDB, NAME.view(), 0, 16);
