@@ -8,6 +8,7 @@
 #include "arraystore/error_report.h"
 
 namespace kov {
+
 void CHKDEF(std::int32_t IDB, std::string_view NAME, std::int32_t NT, std::int32_t MS,
             std::int32_t NR, std::int32_t NC) {
   if (NT < 0 || NT > 2) ERRMSG(IDB, NAME, 0, 1);

@@ -4,6 +4,7 @@
 #include "arraystore/version_records.h"
 
 namespace kov {
+
 void GET(std::int32_t IDB, CharArg NAME, std::int32_t IVER, std::int32_t& LOC) {
   set_routine_name("GET");
   if (!valid_database(IDB)) ERRMSG(IDB, NAME.view(), 0, 16);
