@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the programs and runs the self-test in build/run (where it leaves
-# its text file T3.ASC).
+# Builds only the self-test program (no tests, so nothing beyond CMake and a
+# C++20 compiler) and runs it in build/run, where it leaves its text file
+# T3.ASC.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-dir="$root/build/release"
-cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release
+dir="$root/build/selftest"
+cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 cmake --build "$dir" -j "$(nproc)" --target selftest
 mkdir -p "$root/build/run"
 cd "$root/build/run"
