@@ -206,7 +206,11 @@ void DBOPEN(std::int32_t IDB, CharArg FNAME, CharArg STATUS) {
   if (IDB < 1 || IDB > CTL.MAXDB) ERRMSG(IDB, {}, 0, 16);
   if (IDB > 1 && CTL.IOPEN[1] == 0) ERRMSG(IDB, {}, 0, 17);
   if (CTL.IOPEN[IDB] == 1) return;
-  if (IDB == 1) MEMINI();
+  if (IDB == 1) {
+    MEMINI();
+    // The emptied directory holds no entry of any database.
+    for (std::int32_t& n : CTL.NARR) n = 0;
+  }
   UPCASE(STATUS);
   UPCASE(FNAME);
 

@@ -449,6 +449,14 @@ TEST_F(DatabasesTest, CountsTakeInArraysDefinedBeforeTheOpening) {
   EXPECT_EQ(CTL.NARR[3], 0);
   close(3);
   EXPECT_EQ(file_word(file_bytes("D3.DAT"), 1, 4), 0);
+
+  // Opening the master again empties the directory, and every count with it.
+  define(4, "W", 0);
+  EXPECT_EQ(CTL.NARR[4], 1);
+  close(1);
+  open(1, "M.DAT", "OLD");
+  EXPECT_EQ(NDIR(), 0);
+  EXPECT_EQ(CTL.NARR[4], 0);
 }
 
 // A file holding the name of an array defined before the opening would give
