@@ -89,6 +89,24 @@ TEST(Eigsolve, OrderTwoGivesEigenvaluesDescendingWithTheirVectors) {
   EXPECT_EQ(run.err, "");
 }
 
+// A diagonal difference whose half squared overflows. The eigenvalues are
+// 1e200 and 1 to working precision, and the eigenvectors (1, 1e-200) and
+// (-1e-200, 1): A(1,2) over the difference of the eigenvalues. The signs are
+// those of the rotation's sine, opposite to A(1,2) as the difference is
+// positive.
+TEST(Eigsolve, HugeDiagonalDifferenceEnds) {
+  ProgramFolder folder;
+  ProgramRun run = folder.run(kProgram, "2\n1e200\n1\n1\n", 60);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(mask_datetimes(run.out),
+            opening() + entry_dialogue(2) + " EIGENVALUES:" + CRLF + "   1   .1000+201" + CRLF + "   2   1.000    " +
+                CRLF + "EIGENVECTORS:" + CRLF + "VECTOR           1" + CRLF + "   1.000    " + CRLF + "   .1000-199" +
+                CRLF + "VECTOR           2" + CRLF + "  -.1000-199" + CRLF + "   1.000    " + listing(2) + "DONE." +
+                CRLF);
+  EXPECT_TRUE(folder.files().empty());
+  EXPECT_EQ(run.err, "");
+}
+
 // The report, then the database closed with its file kept: the header and
 // one empty directory record written after DBOPEN's records 1 and 2.
 TEST(Eigsolve, OrdersThatDoNotFitAreStoppedByDefine) {
