@@ -67,14 +67,14 @@ bool rotate(RealWords A, RealWords V, std::int32_t N, std::int32_t EVMODE, std::
     if (vectors) rotate_pair(V, vcolp + i, vcolq + i, s, c);
   }
   if (vectors) rotate_pair(V, vcolp + P, vcolq + P, s, c);
-  std::int32_t coli = column_offset(P + 1);
+  std::int32_t coli = colp + P;  // column P + 1
   for (std::int32_t i = P + 1; i < Q; ++i) {
     rotate_pair(A, coli + P, colq + i, s, c);
     if (vectors) rotate_pair(V, vcolp + i, vcolq + i, s, c);
     coli += i;
   }
   if (vectors) rotate_pair(V, vcolp + Q, vcolq + Q, s, c);
-  coli = column_offset(Q + 1);
+  coli = colq + Q;  // column Q + 1: (j*j - j) of N + 1 may pass the 4-byte range
   for (std::int32_t i = Q + 1; i <= N; ++i) {
     rotate_pair(A, coli + P, coli + Q, s, c);
     if (vectors) rotate_pair(V, vcolp + i, vcolq + i, s, c);
