@@ -23,7 +23,8 @@ ProgramFolder::~ProgramFolder() {
   std::filesystem::remove_all(path_, ec);
 }
 
-ProgramRun ProgramFolder::run(const std::string& binary, const std::string& input) const {
+ProgramRun ProgramFolder::run(const std::string& binary, const std::string& input,
+                              unsigned timeout_seconds) const {
   const std::string in = path_ + "/.stdin", out = path_ + "/.stdout", err = path_ + "/.stderr";
   write(".stdin", input);
   pid_t pid = fork();
@@ -36,6 +37,8 @@ ProgramRun ProgramFolder::run(const std::string& binary, const std::string& inpu
     dup2(fi, 0);
     dup2(fo, 1);
     dup2(fe, 2);
+    // The alarm outlives the exec; its signal ends the program.
+    if (timeout_seconds > 0) alarm(timeout_seconds);
     execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }

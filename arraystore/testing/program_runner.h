@@ -20,8 +20,11 @@ class ProgramFolder {
   ProgramFolder(const ProgramFolder&) = delete;
   ProgramFolder& operator=(const ProgramFolder&) = delete;
 
-  // Runs `binary` in the folder with `input` as its standard input.
-  ProgramRun run(const std::string& binary, const std::string& input = "") const;
+  // Runs `binary` in the folder with `input` as its standard input. A run
+  // still going after `timeout_seconds` (0: no limit) is killed, and gives
+  // exit code -1.
+  ProgramRun run(const std::string& binary, const std::string& input = "",
+                 unsigned timeout_seconds = 0) const;
 
   const std::string& path() const { return path_; }
   std::string read(const std::string& name) const;  // "" when missing

@@ -1,6 +1,9 @@
 #include "programs/eigsolve/eigjac.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <vector>
 
 namespace kov {
 namespace {
@@ -10,23 +13,34 @@ namespace {
 constexpr double RELACC = static_cast<double>(1.0E-6f);
 constexpr double NORM_FACTOR = static_cast<double>(1.414f);
 
-// Packed position of element (i, j) of the upper triangle, i <= j.
-inline std::int32_t packed(std::int32_t i, std::int32_t j) { return i + (j * j - j) / 2; }
+// Offset of column j in the packed upper triangle: element (i, j), i <= j,
+// sits at column_offset(j) + i.
+inline std::int32_t column_offset(std::int32_t j) { return (j * j - j) / 2; }
 
-// Packed position of element (i, j) for any order of i and j.
-inline std::int32_t packed_any(std::int32_t i, std::int32_t j) {
-  return i <= j ? packed(i, j) : packed(j, i);
+// Packed position of element (i, j) of the upper triangle, i <= j.
+inline std::int32_t packed(std::int32_t i, std::int32_t j) { return i + column_offset(j); }
+
+// The plane rotation of one row: with u at ip and w at iq, iq gets u*s + w*c
+// and then ip gets u*c - w*s.
+inline void rotate_pair(RealWords X, std::int32_t ip, std::int32_t iq, double s, double c) {
+  const double u = X.get(ip);
+  const double w = X.get(iq);
+  X.set(iq, u * s + w * c);
+  X.set(ip, u * c - w * s);
 }
 
 // One plane rotation that annihilates A(P, Q), applied to A and (unless
-// EVMODE is 1) to the columns P and Q of V.
-void rotate(RealWords A, RealWords V, std::int32_t N, std::int32_t EVMODE, std::int32_t P,
+// EVMODE is 1) to the columns P and Q of V. Returns false, changing nothing,
+// when the sine comes out zero or NaN: that happens only when a square or a
+// quotient above overflowed or underflowed, and such a rotation would either
+// leave A(P, Q) as it is, sweep after sweep, or spoil every element it touched.
+bool rotate(RealWords A, RealWords V, std::int32_t N, std::int32_t EVMODE, std::int32_t P,
             std::int32_t Q) {
-  const std::int32_t pp = packed(P, P);
-  const std::int32_t qq = packed(Q, Q);
-  const std::int32_t pq = packed(P, Q);
-  const std::int32_t vcolp = N * (P - 1);
-  const std::int32_t vcolq = N * (Q - 1);
+  const std::int32_t colp = column_offset(P);
+  const std::int32_t colq = column_offset(Q);
+  const std::int32_t pp = colp + P;
+  const std::int32_t qq = colq + Q;
+  const std::int32_t pq = colq + P;
 
   const double app = A.get(pp);
   const double aqq = A.get(qq);
@@ -36,26 +50,35 @@ void rotate(RealWords A, RealWords V, std::int32_t N, std::int32_t EVMODE, std::
   double y = -(apq / std::sqrt(apq * apq + x * x));
   if (x < 0.0) y = -y;
   const double s = y / std::sqrt((std::sqrt(1.0 - y * y) + 1.0) * 2.0);
+  if (!(std::fabs(s) > 0.0)) return false;
   const double s2 = s * s;
   const double c = std::sqrt(1.0 - s2);
   const double c2 = c * c;
   const double sc = s * c;
 
-  for (std::int32_t i = 1; i <= N; ++i) {
-    if (i != P && i != Q) {
-      const std::int32_t ip = packed_any(i, P);
-      const std::int32_t iq = packed_any(i, Q);
-      const double u = A.get(ip);
-      const double w = A.get(iq);
-      A.set(iq, u * s + w * c);
-      A.set(ip, u * c - w * s);
-    }
-    if (EVMODE != 1) {
-      const double u = V.get(vcolp + i);
-      const double w = V.get(vcolq + i);
-      V.set(vcolq + i, u * s + w * c);
-      V.set(vcolp + i, u * c - w * s);
-    }
+  // Rows in ascending order, each row of A before the same row of V. The
+  // elements (i, P) and (i, Q) sit in column P and Q above P, in column i
+  // and Q between P and Q, and in column i below Q.
+  const bool vectors = EVMODE != 1;
+  const std::int32_t vcolp = N * (P - 1);
+  const std::int32_t vcolq = N * (Q - 1);
+  for (std::int32_t i = 1; i < P; ++i) {
+    rotate_pair(A, colp + i, colq + i, s, c);
+    if (vectors) rotate_pair(V, vcolp + i, vcolq + i, s, c);
+  }
+  if (vectors) rotate_pair(V, vcolp + P, vcolq + P, s, c);
+  std::int32_t coli = colp + P;  // column P + 1
+  for (std::int32_t i = P + 1; i < Q; ++i) {
+    rotate_pair(A, coli + P, colq + i, s, c);
+    if (vectors) rotate_pair(V, vcolp + i, vcolq + i, s, c);
+    coli += i;
+  }
+  if (vectors) rotate_pair(V, vcolp + Q, vcolq + Q, s, c);
+  coli = colq + Q;  // column Q + 1: (j*j - j) of N + 1 may pass the 4-byte range
+  for (std::int32_t i = Q + 1; i <= N; ++i) {
+    rotate_pair(A, coli + P, coli + Q, s, c);
+    if (vectors) rotate_pair(V, vcolp + i, vcolq + i, s, c);
+    coli += i;
   }
 
   const double t = apq * sc * 2.0;
@@ -65,25 +88,77 @@ void rotate(RealWords A, RealWords V, std::int32_t N, std::int32_t EVMODE, std::
   A.set(pq, new_pq);
   A.set(pp, new_pp);
   A.set(qq, new_qq);
+  return true;
 }
 
-}  // namespace
+// Whether row i holds a non-zero off-diagonal element. A row without one is
+// never rotated: its diagonal element takes part only in the final sort.
+bool row_is_rotated(RealWords A, std::int32_t N, std::int32_t i) {
+  const std::int32_t coli = column_offset(i);
+  for (std::int32_t j = 1; j < i; ++j)
+    if (A.get(coli + j) != 0.0) return true;
+  for (std::int32_t j = i + 1; j <= N; ++j)
+    if (A.get(packed(i, j)) != 0.0) return true;
+  return false;
+}
 
-namespace detail {
-
-std::int32_t eigjac_counting_thresholds(RealWords A, RealWords V, std::int32_t N,
-                                        std::int32_t EVMODE) {
-  std::int32_t thresholds = 0;
-
-  if (EVMODE != 1) {
-    for (std::int32_t k = 1; k <= N; ++k) {
-      const std::int32_t col = N * (k - 1);
-      for (std::int32_t i = 1; i <= N; ++i) {
-        V.set(col + i, 0.0);
-        if (i == k) V.set(col + i, 1.0);
-      }
-    }
+// The largest magnitude among the elements that rotations can reach: the
+// off-diagonal ones and the diagonal ones of the rotated rows. Zero when no
+// off-diagonal element is non-zero.
+double rotated_part_magnitude(RealWords A, std::int32_t N) {
+  double largest = 0.0;
+  for (std::int32_t j = 2; j <= N; ++j) {
+    const std::int32_t colj = column_offset(j);
+    for (std::int32_t i = 1; i < j; ++i) largest = std::max(largest, std::fabs(A.get(colj + i)));
   }
+  if (largest == 0.0) return 0.0;
+  for (std::int32_t i = 1; i <= N; ++i) {
+    const double aii = std::fabs(A.get(packed(i, i)));
+    if (aii > largest && row_is_rotated(A, N, i)) largest = aii;
+  }
+  return largest;
+}
+
+// The rotations square elements (the off-diagonal sum, apq*apq + x*x), so
+// they run free of overflow and of harmful underflow only while M, the
+// largest magnitude of the rotated part, lies in a range:
+// - top: the rotated part's Frobenius norm is at most N*M and bounds every
+//   element during the rotations, so N*M below 2^512 keeps every sum of
+//   squares below 2^1023 and every difference finite.
+// - bottom: elements below 2^-511 have subnormal squares or none. With M at
+//   least 2^-400 they are below 2^-111 M, far under the rounding of M.
+// Outside it, the rotated part is scaled by a power of two that puts M just
+// under the top: there nothing overflows, and the fewest small elements are
+// lost. The scaling is exact, so the results are those of the same formulas
+// on the scaled matrix, scaled back.
+// Returns the exponent of that power: 0 when M lies inside the range, or
+// when nothing is rotated.
+int scale_exponent(RealWords A, std::int32_t N) {
+  constexpr int kLowestExponent = -400;
+  const double largest = rotated_part_magnitude(A, N);
+  if (!(largest > 0.0) || !std::isfinite(largest)) return 0;
+  const int top = 512 - std::bit_width(static_cast<std::uint32_t>(N - 1));
+  const int exponent = std::ilogb(largest);
+  if (exponent >= kLowestExponent && exponent < top) return 0;
+  return top - 1 - exponent;
+}
+
+// Multiplies the rotated part of A by 2^k: every off-diagonal element and
+// the diagonal element of each rotated row. The other diagonal elements are
+// left alone, so that no scaling can make them overflow or underflow.
+void scale_rotated_part(RealWords A, std::int32_t N, const std::vector<bool>& rotated_rows,
+                        int k) {
+  for (std::int32_t j = 1; j <= N; ++j) {
+    const std::int32_t colj = column_offset(j);
+    for (std::int32_t i = 1; i < j; ++i) A.set(colj + i, std::ldexp(A.get(colj + i), k));
+    if (rotated_rows[j]) A.set(colj + j, std::ldexp(A.get(colj + j), k));
+  }
+}
+
+// Steps from the off-diagonal sum to the last sweep; returns the number of
+// thresholds used.
+std::int32_t sweep_until_converged(RealWords A, RealWords V, std::int32_t N, std::int32_t EVMODE) {
+  std::int32_t thresholds = 0;
 
   // Off-diagonal part, strict upper triangle row by row.
   double OFFNRM = 0.0;
@@ -93,34 +168,35 @@ std::int32_t eigjac_counting_thresholds(RealWords A, RealWords V, std::int32_t N
       OFFNRM = aij * aij + OFFNRM;
     }
   }
+  if (!(OFFNRM > 0.0)) return thresholds;
 
-  if (OFFNRM > 0.0) {
-    const double order = static_cast<double>(N);
-    OFFNRM = std::sqrt(OFFNRM) * NORM_FACTOR;
-    const double THRFIN = (OFFNRM * RELACC) / order;
-    std::int32_t ROTFLG = 0;
-    double THRESH = OFFNRM;
+  const double order = static_cast<double>(N);
+  OFFNRM = std::sqrt(OFFNRM) * NORM_FACTOR;
+  const double THRFIN = (OFFNRM * RELACC) / order;
+  std::int32_t ROTFLG = 0;
+  double THRESH = OFFNRM;
+  for (;;) {
+    THRESH = THRESH / order;
+    ++thresholds;
+    // Sweeps at this threshold until one makes no rotation.
     for (;;) {
-      THRESH = THRESH / order;
-      ++thresholds;
-      // Sweeps at this threshold until one makes no rotation.
-      for (;;) {
-        for (std::int32_t P = 1; P <= N - 1; ++P) {
-          for (std::int32_t Q = P + 1; Q <= N; ++Q) {
-            if (std::fabs(A.get(packed(P, Q))) - THRESH >= 0.0) {
-              ROTFLG = 1;
-              rotate(A, V, N, EVMODE, P, Q);
-            }
+      for (std::int32_t P = 1; P <= N - 1; ++P) {
+        for (std::int32_t Q = P + 1; Q <= N; ++Q) {
+          if (std::fabs(A.get(packed(P, Q))) - THRESH >= 0.0 && rotate(A, V, N, EVMODE, P, Q)) {
+            ROTFLG = 1;
           }
         }
-        if (ROTFLG != 1) break;
-        ROTFLG = 0;
       }
-      if (!(THRESH - THRFIN > 0.0)) break;
+      if (ROTFLG != 1) break;
+      ROTFLG = 0;
     }
+    if (!(THRESH - THRFIN > 0.0)) break;
   }
+  return thresholds;
+}
 
-  // Descending order; equal values are never exchanged.
+// Descending order; equal values are never exchanged.
+void sort_descending(RealWords A, RealWords V, std::int32_t N, std::int32_t EVMODE) {
   for (std::int32_t i = 1; i <= N; ++i) {
     const std::int32_t ii = packed(i, i);
     for (std::int32_t j = i; j <= N; ++j) {
@@ -142,7 +218,36 @@ std::int32_t eigjac_counting_thresholds(RealWords A, RealWords V, std::int32_t N
       }
     }
   }
+}
 
+}  // namespace
+
+namespace detail {
+
+std::int32_t eigjac_counting_thresholds(RealWords A, RealWords V, std::int32_t N,
+                                        std::int32_t EVMODE) {
+  if (EVMODE != 1) {
+    for (std::int32_t k = 1; k <= N; ++k) {
+      const std::int32_t col = N * (k - 1);
+      for (std::int32_t i = 1; i <= N; ++i) {
+        V.set(col + i, 0.0);
+        if (i == k) V.set(col + i, 1.0);
+      }
+    }
+  }
+
+  const int k = scale_exponent(A, N);
+  std::vector<bool> rotated_rows;
+  if (k != 0) {
+    rotated_rows.resize(static_cast<std::size_t>(N) + 1);
+    for (std::int32_t i = 1; i <= N; ++i) rotated_rows[i] = row_is_rotated(A, N, i);
+    scale_rotated_part(A, N, rotated_rows, k);
+  }
+  const std::int32_t thresholds = sweep_until_converged(A, V, N, EVMODE);
+  // The sort compares the eigenvalues with the rows that were never rotated,
+  // so it comes after the scaling back.
+  if (k != 0) scale_rotated_part(A, N, rotated_rows, -k);
+  sort_descending(A, V, N, EVMODE);
   return thresholds;
 }
 

@@ -6,6 +6,9 @@
 // holds the eigenvalues, largest first, and column k of V the eigenvector of
 // diagonal position k. EVMODE 1 asks for eigenvalues only and leaves V alone.
 // Both arrays are 8-byte reals laid over 4-byte words of the working memory.
+// Any finite matrix may be given: one so large or so small that the squares
+// the rotations form would overflow or underflow is scaled by a power of two
+// for the sweeps and scaled back.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <iterator>
 #include <cstdint>
 #include <numbers>
 #include <random>
@@ -34,13 +36,33 @@ void load(Reals& r, const std::vector<double>& values) {
     r.view().set(static_cast<std::int32_t>(k + 1), values[k]);
 }
 
+// The matrix times 2^-e, with 2^e the power of two at or below its largest
+// magnitude, so that the checks below neither overflow nor underflow
+// whatever the matrix's own scale. Elements far below the largest may
+// underflow; they are below what working precision can see.
+std::vector<double> normalised(const std::vector<double>& a, int e) {
+  std::vector<double> t(a.size());
+  for (std::size_t k = 0; k < a.size(); ++k) t[k] = std::ldexp(a[k], -e);
+  return t;
+}
+
+int largest_exponent(const std::vector<double>& a) {
+  double largest = 0.0;
+  for (double x : a) largest = std::max(largest, std::fabs(x));
+  return largest > 0.0 ? std::ilogb(largest) : 0;
+}
+
 // The final threshold of the routine, recomputed from the matrix: every
-// off-diagonal element left must be below it.
+// off-diagonal element left must be below it. Summed over the off-diagonal
+// part scaled by a power of two, so that no square overflows or underflows.
 double final_threshold(const std::vector<double>& a, std::int32_t n) {
-  double sum = 0.0;
+  std::vector<double> off;
   for (std::int32_t j = 2; j <= n; ++j)
-    for (std::int32_t i = 1; i < j; ++i) sum += a[sym(i, j) - 1] * a[sym(i, j) - 1];
-  return std::sqrt(sum) * static_cast<double>(1.414f) * static_cast<double>(1.0E-6f) / n;
+    for (std::int32_t i = 1; i < j; ++i) off.push_back(a[sym(i, j) - 1]);
+  const int e = largest_exponent(off);
+  double sum = 0.0;
+  for (double x : normalised(off, e)) sum += x * x;
+  return std::ldexp(std::sqrt(sum) * static_cast<double>(1.414f) * static_cast<double>(1.0E-6f) / n, e);
 }
 
 TEST(EigjacTest, ArraysSitOffEightByteBoundaries) {
@@ -194,40 +216,52 @@ TEST(EigjacTest, EveryModeOtherThanOneGivesVectors) {
   }
 }
 
-// A v = lambda v for every column, orthonormal columns, descending values and
-// the off-diagonal part below the final threshold.
-void check_decomposition(const std::vector<double>& packed, std::int32_t n) {
+// A v = lambda v for every column, orthonormal columns, descending finite
+// values and the off-diagonal part below the final threshold (plus `slack`
+// times the largest magnitude). Checked on the matrix and the eigenvalues
+// scaled alike by a power of two. Returns the eigenvalues.
+std::vector<double> check_decomposition(const std::vector<double>& packed, std::int32_t n,
+                                        double slack = 0.0) {
   Reals a(packed.size());
   load(a, packed);
   Reals v(static_cast<std::size_t>(n) * n);
   EIGJAC(a.view(), v.view(), n, 0);
 
-  const double thrfin = final_threshold(packed, n);
+  const int e = largest_exponent(packed);
+  const std::vector<double> scaled = normalised(packed, e);
+  const double thrfin = std::ldexp(final_threshold(packed, n), -e);
   double norm = 0.0;
-  for (double x : packed) norm = std::max(norm, std::fabs(x));
+  for (double x : scaled) norm = std::max(norm, std::fabs(x));
+  // Eigenvalues in the subnormal range are representable only to its spacing.
+  const double spacing = std::ldexp(1.0, -1074 - e);
 
+  std::vector<double> values;
   for (std::int32_t k = 1; k <= n; ++k) {
-    const double lambda = a(sym(k, k));
+    values.push_back(a(sym(k, k)));
+    EXPECT_TRUE(std::isfinite(values.back())) << k;
+    const double lambda = std::ldexp(values.back(), -e);
     if (k > 1) {
-      EXPECT_GE(a(sym(k - 1, k - 1)), lambda) << k;
+      EXPECT_GE(a(sym(k - 1, k - 1)), a(sym(k, k))) << k;
     }
     // The residual of column k is what the off-diagonal part of column k
     // of the rotated matrix leaves: below sqrt(n) times the final threshold.
     double res2 = 0.0;
     for (std::int32_t i = 1; i <= n; ++i) {
       double av = 0.0;
-      for (std::int32_t j = 1; j <= n; ++j) av += packed[sym(i, j) - 1] * v(n * (k - 1) + j);
+      for (std::int32_t j = 1; j <= n; ++j) av += scaled[sym(i, j) - 1] * v(n * (k - 1) + j);
       const double d = av - lambda * v(n * (k - 1) + i);
       res2 += d * d;
     }
-    EXPECT_LE(std::sqrt(res2), std::sqrt(double(n)) * thrfin + 1e-13 * n * norm) << k;
+    EXPECT_LE(std::sqrt(res2), std::sqrt(double(n)) * thrfin + 1e-13 * n * norm + spacing) << k;
     for (std::int32_t m = k; m <= n; ++m) {
       double dot = 0.0;
       for (std::int32_t i = 1; i <= n; ++i) dot += v(n * (k - 1) + i) * v(n * (m - 1) + i);
       EXPECT_NEAR(dot, k == m ? 1.0 : 0.0, 1e-13 * n) << k << "," << m;
     }
-    for (std::int32_t i = 1; i < k; ++i) EXPECT_LT(std::fabs(a(sym(i, k))), thrfin) << i << "," << k;
+    for (std::int32_t i = 1; i < k; ++i)
+      EXPECT_LT(std::fabs(std::ldexp(a(sym(i, k)), -e)), thrfin + slack * norm) << i << "," << k;
   }
+  return values;
 }
 
 TEST(EigjacTest, RandomSymmetricMatrices) {
@@ -268,6 +302,257 @@ TEST(EigjacTest, KnownSpectrumWithRepeatedValues) {
   EIGJAC(a.view(), v.view(), n, 0);
   for (std::int32_t k = 1; k <= n; ++k) EXPECT_NEAR(a(sym(k, k)), expected[k - 1], 1e-12) << k;
   check_decomposition(packed, n);
+}
+
+// The routine written plainly over doubles: each rotation row picks the
+// packed positions of (i, P) and (i, Q) with a test per element, as the
+// algorithm states it. No scaling and no skipped rotations: only for
+// matrices far from overflow and underflow.
+void reference_eigjac(std::vector<double>& a, std::vector<double>& v, std::int32_t n,
+                      std::int32_t evmode) {
+  auto A = [&](std::int32_t i, std::int32_t j) -> double& { return a[sym(i, j) - 1]; };
+  auto V = [&](std::int32_t i, std::int32_t k) -> double& { return v[n * (k - 1) + i - 1]; };
+  const bool vectors = evmode != 1;
+  if (vectors)
+    for (std::int32_t k = 1; k <= n; ++k)
+      for (std::int32_t i = 1; i <= n; ++i) V(i, k) = i == k ? 1.0 : 0.0;
+  double offnrm = 0.0;
+  for (std::int32_t i = 1; i <= n; ++i)
+    for (std::int32_t j = i + 1; j <= n; ++j) offnrm = A(i, j) * A(i, j) + offnrm;
+  if (offnrm > 0.0) {
+    offnrm = std::sqrt(offnrm) * static_cast<double>(1.414f);
+    const double thrfin = (offnrm * static_cast<double>(1.0E-6f)) / n;
+    double thresh = offnrm;
+    do {
+      thresh = thresh / n;
+      for (bool rotated = true; rotated;) {
+        rotated = false;
+        for (std::int32_t p = 1; p < n; ++p)
+          for (std::int32_t q = p + 1; q <= n; ++q) {
+            if (std::fabs(A(p, q)) - thresh < 0.0) continue;
+            rotated = true;
+            const double x = (A(p, p) - A(q, q)) * 0.5;
+            double y = -(A(p, q) / std::sqrt(A(p, q) * A(p, q) + x * x));
+            if (x < 0.0) y = -y;
+            const double s = y / std::sqrt((std::sqrt(1.0 - y * y) + 1.0) * 2.0);
+            const double s2 = s * s, c = std::sqrt(1.0 - s2), c2 = c * c, sc = s * c;
+            for (std::int32_t i = 1; i <= n; ++i) {
+              if (i != p && i != q) {
+                const double u = A(i, p), w = A(i, q);
+                A(i, q) = u * s + w * c;
+                A(i, p) = u * c - w * s;
+              }
+              if (vectors) {
+                const double u = V(i, p), w = V(i, q);
+                V(i, q) = u * s + w * c;
+                V(i, p) = u * c - w * s;
+              }
+            }
+            const double app = A(p, p), aqq = A(q, q), apq = A(p, q);
+            const double t = apq * sc * 2.0;
+            A(p, q) = (app - aqq) * sc + (c2 - s2) * apq;
+            A(p, p) = app * c2 + aqq * s2 - t;
+            A(q, q) = app * s2 + aqq * c2 + t;
+          }
+      }
+    } while (thresh - thrfin > 0.0);
+  }
+  for (std::int32_t i = 1; i <= n; ++i)
+    for (std::int32_t j = i; j <= n; ++j) {
+      if (A(i, i) - A(j, j) < 0.0) {
+        std::swap(A(i, i), A(j, j));
+        if (vectors)
+          for (std::int32_t r = 1; r <= n; ++r) std::swap(V(r, i), V(r, j));
+      }
+    }
+}
+
+// The bits of the first `count` reals of r.
+std::vector<std::uint64_t> bits_of(Reals& r, std::size_t count) {
+  std::vector<std::uint64_t> bits(count);
+  for (std::size_t k = 0; k < count; ++k) bits[k] = std::bit_cast<std::uint64_t>(r(static_cast<std::int32_t>(k + 1)));
+  return bits;
+}
+
+std::vector<std::uint64_t> bits_of(const std::vector<double>& values) {
+  std::vector<std::uint64_t> bits(values.size());
+  for (std::size_t k = 0; k < values.size(); ++k) bits[k] = std::bit_cast<std::uint64_t>(values[k]);
+  return bits;
+}
+
+// Random matrices with some structure the rotation loop must get right
+// whatever P and Q are: zero elements, so that rows stay unrotated, and equal
+// diagonal elements, so that x is zero.
+std::vector<double> structured_packed(std::int32_t n, unsigned seed) {
+  std::vector<double> a = random_packed(n, seed);
+  std::mt19937 gen(seed + 1000);
+  std::uniform_int_distribution<int> pick(0, 5);
+  for (std::int32_t j = 1; j <= n; ++j)
+    for (std::int32_t i = 1; i <= j; ++i) {
+      const int r = pick(gen);
+      if (i < j && r == 0) a[sym(i, j) - 1] = 0.0;
+      if (i == j && j > 1 && r == 0) a[sym(j, j) - 1] = a[sym(j - 1, j - 1) - 1];
+    }
+  return a;
+}
+
+TEST(EigjacTest, SplitRotationLoopGivesTheBitsOfTheElementByElementForm) {
+  int compared = 0;
+  for (std::int32_t n : {2, 3, 4, 5, 6, 7, 9, 12, 17, 30}) {
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+      for (std::int32_t mode : {0, 1}) {
+        SCOPED_TRACE(::testing::Message() << "n " << n << " seed " << seed << " mode " << mode);
+        const auto packed = seed % 2 ? random_packed(n, seed) : structured_packed(n, seed);
+        std::vector<double> ra = packed, rv(static_cast<std::size_t>(n) * n, 0.0);
+        reference_eigjac(ra, rv, n, mode);
+        Reals a(packed);
+        Reals v(rv.size());
+        EIGJAC(a.view(), v.view(), n, mode);
+        EXPECT_EQ(bits_of(a, ra.size()), bits_of(ra));
+        if (mode != 1) {
+          EXPECT_EQ(bits_of(v, rv.size()), bits_of(rv));
+        }
+        ++compared;
+      }
+    }
+  }
+  EXPECT_EQ(compared, 240);
+}
+
+// The closed form of a 2 by 2 matrix (a b; b d): (a + d)/2 plus and minus
+// the hypotenuse of (a - d)/2 and b, the smaller one from the determinant.
+TEST(EigjacTest, MatricesWhoseSquaresOverflowOrUnderflowEndRight) {
+  const double golden = (3.0 + std::sqrt(5.0)) / 2.0;
+  struct Case {
+    int line;
+    double packed[3];
+    double values[2];
+  };
+  const Case cases[] = {
+      // (a - d)/2 squared overflows: the sweep used to repeat for ever.
+      {__LINE__, {1e200, 1.0, 1.0}, {1e200, 1.0}},
+      // The off-diagonal sum overflows: no rotation used to be made.
+      {__LINE__, {1.0, 1e160, 1.0}, {1e160, -1e160}},
+      // The off-diagonal sum underflows to zero.
+      {__LINE__, {1e-200, 1e-200, 2e-200}, {golden * 1e-200, 1e-200 / golden}},
+      // Near the top of the range: eigenvalues of +-1e308 times sqrt(2).
+      {__LINE__, {1e308, 1e308, -1e308}, {std::numbers::sqrt2 * 1e308, -std::numbers::sqrt2 * 1e308}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::vector<double> packed(std::begin(c.packed), std::end(c.packed));
+    const std::vector<double> values = check_decomposition(packed, 2);
+    for (int k = 0; k < 2; ++k) EXPECT_NEAR(values[k], c.values[k], 4e-16 * std::fabs(c.values[k])) << k;
+  }
+}
+
+// An ordinary matrix times 2^s gives exactly 2^s times its eigenvalues and
+// the same eigenvectors, bit for bit, on either side of both ends of the
+// range outside which the routine scales: inside, the stated formulas scale
+// exactly by themselves; outside, the routine scales by a power of two.
+TEST(EigjacTest, PowerOfTwoTimesAMatrixGivesExactlyScaledResults) {
+  const std::int32_t n = 6;
+  // Quarters of integers, the largest 20 (exponent 4), eigenvalues between
+  // about 3 and 30.
+  std::vector<double> base(n * (n + 1) / 2);
+  std::mt19937 gen(42);
+  std::uniform_int_distribution<int> quarter(-16, 16);
+  for (std::int32_t j = 1; j <= n; ++j)
+    for (std::int32_t i = 1; i <= j; ++i) base[sym(i, j) - 1] = i == j ? 3.0 * j + 2.0 : quarter(gen) / 4.0;
+  base[sym(6, 6) - 1] = 20.0;
+  Reals a0(base);
+  Reals v0(n * n);
+  EIGJAC(a0.view(), v0.view(), n, 0);
+
+  // With n = 6 the rotated part is scaled when the exponent of its largest
+  // magnitude is below -400 or 509 and above.
+  struct Case {
+    int line;
+    int s;
+  };
+  const Case cases[] = {
+      {__LINE__, -1000},
+      {__LINE__, -600},
+      {__LINE__, -405},  // exponent -401: scaled
+      {__LINE__, -404},  // exponent -400: as it stands
+      {__LINE__, -300},
+      {__LINE__, 300},
+      {__LINE__, 504},  // exponent 508: as it stands
+      {__LINE__, 505},  // exponent 509: scaled
+      {__LINE__, 600},
+      {__LINE__, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<double> scaled(base.size());
+    for (std::size_t k = 0; k < base.size(); ++k) scaled[k] = std::ldexp(base[k], c.s);
+    Reals a(scaled);
+    Reals v(n * n);
+    EIGJAC(a.view(), v.view(), n, 0);
+    for (std::int32_t k = 1; k <= n; ++k)
+      EXPECT_EQ(a(sym(k, k)), std::ldexp(a0(sym(k, k)), c.s)) << k;
+    EXPECT_EQ(v.words(), v0.words());
+  }
+}
+
+// Elements of very different sizes together: the routine ends with finite,
+// orthonormal eigenvectors, and the rows that are never rotated keep their
+// diagonal elements exactly, however far the rest is scaled.
+TEST(EigjacTest, MatricesOfMixedMagnitudesEnd) {
+  struct Case {
+    int line;
+    std::int32_t n;
+    std::vector<double> packed;
+    std::vector<double> values;  // empty: no closed form checked
+  };
+  const double golden = (3.0 + std::sqrt(5.0)) / 2.0;
+  const double tiny = std::ldexp(1.0, -1074);
+  const Case cases[] = {
+      // x = 0 and the square of A(1,2) subnormal: the stated rotation gives NaN.
+      {__LINE__, 2, {1.0, 1e-160, 1.0}, {1.0, 1.0}},
+      {__LINE__, 2, {1e300, 1e-100, 1e300}, {1e300, 1e300}},
+      {__LINE__, 2, {1e300, 1e-100, -1e300}, {1e300, -1e300}},
+      {__LINE__, 2, {1e300, 1e-300, 1.0}, {1e300, 1.0}},
+      // Subnormal elements with representable eigenvalues 5 and 1 times the least.
+      {__LINE__, 2, {3 * tiny, 2 * tiny, 3 * tiny}, {5 * tiny, tiny}},
+      // Row 1 is never rotated: 1e300 stays as it is while the rest is
+      // scaled up, and -1e-300 while the rest is scaled down.
+      {__LINE__, 3, {1e300, 0.0, 1e-300, 0.0, 1e-300, 2e-300}, {1e300, golden * 1e-300, 1e-300 / golden}},
+      {__LINE__, 3, {-1e-300, 0.0, 1e200, 0.0, 1e200, 2e200}, {golden * 1e200, 1e200 / golden, -1e-300}},
+      {__LINE__, 4, {1e250, 1e-250, 1e250, 1e100, 1e-100, 1.0, 1e-200, 1e200, 1e-300, -1e250}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::vector<double> values = check_decomposition(c.packed, c.n, 1e-13);
+    for (std::size_t k = 0; k < c.values.size(); ++k)
+      EXPECT_NEAR(values[k], c.values[k], 4e-16 * std::fabs(c.values[k])) << k;
+  }
+}
+
+// Random matrices whose elements range over the whole of the 8-byte reals,
+// subnormal ones included, or over a narrow band at either end of it.
+TEST(EigjacTest, RandomMatricesOfEveryMagnitudeEnd) {
+  std::mt19937 gen(2026);
+  std::uniform_real_distribution<double> mantissa(1.0, 2.0);
+  std::uniform_int_distribution<int> coin(0, 7);
+  std::uniform_int_distribution<int> anywhere(-1074, 1005);
+  for (int round = 0; round < 600; ++round) {
+    const std::int32_t n = 2 + round % 7;
+    const int band = round % 3;  // 0 everywhere, 1 near the top, 2 near the bottom
+    std::uniform_int_distribution<int> exponent = band == 0 ? anywhere
+                                                  : band == 1 ? std::uniform_int_distribution<int>(940, 1005)
+                                                              : std::uniform_int_distribution<int>(-1074, -1010);
+    std::vector<double> packed(static_cast<std::size_t>(n) * (n + 1) / 2);
+    for (std::int32_t j = 1; j <= n; ++j)
+      for (std::int32_t i = 1; i <= j; ++i) {
+        double& x = packed[sym(i, j) - 1];
+        const int r = coin(gen);
+        x = r == 0 ? 0.0 : std::ldexp(r % 2 ? mantissa(gen) : -mantissa(gen), exponent(gen));
+        if (i == j && j > 1 && r == 1) x = packed[sym(j - 1, j - 1) - 1];
+      }
+    SCOPED_TRACE(::testing::Message() << "round " << round << " n " << n);
+    check_decomposition(packed, n, 1e-13);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // without a record end follows it on the same line, its control blank shown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,10 @@ const std::string kMasked(31, '#');
 std::string padded(std::string text, std::size_t width) {
   text.resize(width, ' ');
   return text;
+}
+
+std::string padded_left(const std::string& text, std::size_t width) {
+  return std::string(width - std::min(width, text.size()), ' ') + text;
 }
 
 // Everything up to the DEFINE calls.
@@ -76,17 +81,40 @@ TEST(Eigsolve, OrderOneGivesTheElementAndTheUnitVector) {
   EXPECT_TRUE(folder.files().empty());
 }
 
+// Each run ends with the eigenvalues descending and their vectors, as
+// printed in G11.4 (a field of 11 after the control blank).
 TEST(Eigsolve, OrderTwoGivesEigenvaluesDescendingWithTheirVectors) {
-  ProgramFolder folder;
-  ProgramRun run = folder.run(kProgram, "2\n2\n1\n2\n");
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(mask_datetimes(run.out),
-            opening() + entry_dialogue(2) + " EIGENVALUES:" + CRLF + "   1   3.000    " + CRLF + "   2   1.000    " +
-                CRLF + "EIGENVECTORS:" + CRLF + "VECTOR           1" + CRLF + "   .7071    " + CRLF + "   .7071    " +
-                CRLF + "VECTOR           2" + CRLF + "  -.7071    " + CRLF + "   .7071    " + listing(2) + "DONE." +
-                CRLF);
-  EXPECT_TRUE(folder.files().empty());
-  EXPECT_EQ(run.err, "");
+  struct Case {
+    int line;
+    const char* input;
+    const char* values[2];
+    const char* vectors[4];  // column by column
+  };
+  const Case cases[] = {
+      {__LINE__, "2\n2\n1\n2\n", {"3.000    ", "1.000    "}, {".7071    ", ".7071    ", "-.7071    ", ".7071    "}},
+      // A diagonal difference whose half squared overflows: the sweep used
+      // to repeat for ever. The eigenvalues are 1e200 and 1 to working
+      // precision, the eigenvectors (1, 1e-200) and (-1e-200, 1): A(1,2)
+      // over the difference of the eigenvalues, with the signs of the
+      // rotation's sine, opposite to A(1,2) as the difference is positive.
+      {__LINE__, "2\n1e200\n1\n1\n", {".1000+201", "1.000    "}, {"1.000    ", ".1000-199", "-.1000-199", "1.000    "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ProgramFolder folder;
+    ProgramRun run = folder.run(kProgram, c.input, 60);
+    EXPECT_EQ(run.exit_code, 0);
+    std::string printout = " EIGENVALUES:";
+    for (int i = 0; i < 2; ++i) printout += CRLF + "   " + std::to_string(i + 1) + " " + padded_left(c.values[i], 11);
+    printout += CRLF + "EIGENVECTORS:";
+    for (int k = 0; k < 2; ++k) {
+      printout += CRLF + "VECTOR           " + std::to_string(k + 1);
+      for (int i = 0; i < 2; ++i) printout += CRLF + " " + padded_left(c.vectors[2 * k + i], 11);
+    }
+    EXPECT_EQ(mask_datetimes(run.out), opening() + entry_dialogue(2) + printout + listing(2) + "DONE." + CRLF);
+    EXPECT_TRUE(folder.files().empty());
+    EXPECT_EQ(run.err, "");
+  }
 }
 
 // The report, then the database closed with its file kept: the header and
