@@ -74,6 +74,8 @@ TEST_F(VersionsTest, RecordTransfersOfOneVersion) {
       {__LINE__, 29, 100, {{'R', 2}, {'W', 2}, {'R', 3}, {'W', 3}}, {{'R', 2}, {'R', 3}}},
       // Spanning three records: the middle one is never read.
       {__LINE__, 100, 200, {{'R', 2}, {'W', 2}, {'W', 3}, {'R', 4}, {'W', 4}}, {{'R', 2}, {'R', 3}, {'R', 4}}},
+      // Two whole records from word 1: R2 = 4, O2 = 1, read and written back.
+      {__LINE__, 0, 256, {{'R', 2}, {'W', 2}, {'W', 3}, {'R', 4}, {'W', 4}}, {{'R', 2}, {'R', 3}, {'R', 4}}},
   };
   for (auto& r : rows) {
     SCOPED_TRACE(r.line);
