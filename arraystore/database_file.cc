@@ -60,9 +60,7 @@ bool read_record_if_present(std::int32_t IDB, std::int32_t rec) {
     if (r == 0) return false;
     got += static_cast<std::size_t>(r);
   }
-  for (int w = 1; w <= dbfile::kRecordWords; ++w) {
-    CTL.RBUF[w] = dbfile::decode_word(bytes + (w - 1) * dbfile::kWordBytes);
-  }
+  dbfile::decode_record(CTL.RBUF + 1, bytes);
   return true;
 }
 
@@ -104,9 +102,7 @@ void write_record(std::int32_t IDB, std::int32_t rec) {
     io_failure("WRITE", unit_of(IDB), "record number " + std::to_string(rec) + " is not positive");
   }
   unsigned char bytes[dbfile::kRecordBytes];
-  for (int w = 1; w <= dbfile::kRecordWords; ++w) {
-    dbfile::encode_word(bytes + (w - 1) * dbfile::kWordBytes, CTL.RBUF[w]);
-  }
+  dbfile::encode_record(bytes, CTL.RBUF + 1);
   std::size_t put = 0;
   while (put < sizeof bytes) {
     ssize_t r = file_system().pwrite(fd, bytes + put, sizeof bytes - put, record_offset(rec) + put);

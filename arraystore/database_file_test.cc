@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <iterator>
+
 #include "arraystore/arraystore.h"
 #include "arraystore/file_format.h"
 #include "arraystore/testing/test_support.h"
@@ -32,6 +37,46 @@ TEST(WordCoding, LittleEndianTwosComplement) {
     dbfile::encode_word(out, r.value);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], r.bytes[i]);
     EXPECT_EQ(dbfile::decode_word(r.bytes), r.value);
+  }
+}
+
+// A record whose file bytes count 0, 1, ..., 255, 0, 1, ...: word w (from 0)
+// is the little-endian reading of bytes 4w to 4w+3, so words 32 to 63 and 96
+// to 127 are negative. Both forms of the coding must give exactly these bytes.
+TEST(RecordCoding, KnownWordsGiveKnownBytes) {
+  std::int32_t words[dbfile::kRecordWords];
+  unsigned char expected[dbfile::kRecordBytes];
+  for (int b = 0; b < dbfile::kRecordBytes; ++b) expected[b] = static_cast<unsigned char>(b);
+  for (int w = 0; w < dbfile::kRecordWords; ++w) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<std::uint32_t>((4 * w + i) & 0xff);
+    words[w] = static_cast<std::int32_t>(v);
+  }
+  ASSERT_EQ(words[1], 0x07060504);
+  ASSERT_EQ(words[63], static_cast<std::int32_t>(0xfffefdfcu));
+
+  auto check = [&](auto encode, auto decode) {
+    unsigned char bytes[dbfile::kRecordBytes + 2];
+    std::memset(bytes, 0xa5, sizeof bytes);
+    encode(bytes + 1, words);
+    EXPECT_EQ(std::memcmp(bytes + 1, expected, dbfile::kRecordBytes), 0);
+    EXPECT_EQ(bytes[0], 0xa5);
+    EXPECT_EQ(bytes[dbfile::kRecordBytes + 1], 0xa5);
+
+    std::int32_t back[dbfile::kRecordWords + 2];
+    std::fill(std::begin(back), std::end(back), 0x5a5a5a5a);
+    decode(back + 1, expected);
+    EXPECT_TRUE(std::equal(words, words + dbfile::kRecordWords, back + 1));
+    EXPECT_EQ(back[0], 0x5a5a5a5a);
+    EXPECT_EQ(back[dbfile::kRecordWords + 1], 0x5a5a5a5a);
+  };
+  {
+    SCOPED_TRACE("this host's form");
+    check(dbfile::encode_record<>, dbfile::decode_record<>);
+  }
+  {
+    SCOPED_TRACE("word-by-word form");
+    check(dbfile::encode_record<std::endian::big>, dbfile::decode_record<std::endian::big>);
   }
 }
 

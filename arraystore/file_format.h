@@ -7,8 +7,10 @@
 // change them.
 #pragma once
 
+#include <bit>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 
 namespace kov::dbfile {
 
@@ -43,6 +45,28 @@ inline std::int32_t decode_word(const unsigned char* src) {
                     (static_cast<std::uint32_t>(src[2]) << 16) |
                     (static_cast<std::uint32_t>(src[3]) << 24);
   return static_cast<std::int32_t>(v);
+}
+
+// A whole record: the 128 words at `words` to and from its 512 file bytes,
+// each word coded as encode_word codes it. A little-endian host holds its
+// words in that byte order already, so the record is copied as it stands.
+// (Tests pass std::endian::big to run the word-by-word form on any host.)
+template <std::endian host = std::endian::native>
+void encode_record(unsigned char* dst, const std::int32_t* words) {
+  if constexpr (host == std::endian::little) {
+    std::memcpy(dst, words, kRecordBytes);
+  } else {
+    for (int w = 0; w < kRecordWords; ++w) encode_word(dst + w * kWordBytes, words[w]);
+  }
+}
+
+template <std::endian host = std::endian::native>
+void decode_record(std::int32_t* words, const unsigned char* src) {
+  if constexpr (host == std::endian::little) {
+    std::memcpy(words, src, kRecordBytes);
+  } else {
+    for (int w = 0; w < kRecordWords; ++w) words[w] = decode_word(src + w * kWordBytes);
+  }
 }
 
 }  // namespace kov::dbfile

@@ -1,5 +1,7 @@
 #include "arraystore/version_records.h"
 
+#include <algorithm>
+
 #include "arraystore/database_file.h"
 #include "arraystore/error_report.h"
 #include "arraystore/store.h"
@@ -14,6 +16,11 @@ void require_open(std::int32_t idb, std::int32_t IVER) {
   if (idb < 1 || idb > kMaxDb || CTL.IOPEN[idb] != 1) ERRMSG(idb, "?", IVER, 15);
 }
 
+// How many of the `left` words of a version lie in RBUF from word k on.
+std::int32_t run_length(std::int32_t left, std::int32_t k) {
+  return std::min(left, CTL.LREC - k + 1);
+}
+
 }  // namespace
 
 void RDVER(std::int32_t IENTRY, std::int32_t IVER, std::int32_t* X) {
@@ -26,13 +33,16 @@ void RDVER(std::int32_t IENTRY, std::int32_t IVER, std::int32_t* X) {
   std::int32_t rec, k;
   FILPOS(static_cast<std::int64_t>(IVER - 1) * nsize, e[E_IREC], e[E_IOFF], rec, k);
   read_record(idb, rec);
-  for (std::int32_t i = 0; i < nsize; ++i) {
-    X[i] = CTL.RBUF[k];
-    if (k == CTL.LREC) {
+  // The words run by run: each run ends with the version or with the record,
+  // and the next record is read as soon as a record's last word is taken.
+  for (std::int32_t done = 0; done < nsize;) {
+    const std::int32_t n = run_length(nsize - done, k);
+    std::copy_n(CTL.RBUF + k, n, X + done);
+    done += n;
+    k += n;
+    if (k > CTL.LREC) {
       read_record(idb, ++rec);
       k = 1;
-    } else {
-      ++k;
     }
   }
 }
@@ -47,15 +57,16 @@ void WRVER(std::int32_t IENTRY, std::int32_t IVER, const std::int32_t* X) {
   FILPOS(static_cast<std::int64_t>(IVER) * nsize, e[E_IREC], e[E_IOFF], r2, o2);
   read_record(idb, r1);
   std::int32_t rec = r1, k = o1;
-  for (std::int32_t i = 0; i < nsize; ++i) {
-    CTL.RBUF[k] = X[i];
-    if (k == CTL.LREC) {
+  for (std::int32_t done = 0; done < nsize;) {
+    const std::int32_t n = run_length(nsize - done, k);
+    std::copy_n(X + done, n, CTL.RBUF + k);
+    done += n;
+    k += n;
+    if (k > CTL.LREC) {
       write_record(idb, rec);
       ++rec;
       if (rec == r2) read_record(idb, rec);  // the words after the version survive
       k = 1;
-    } else {
-      ++k;
     }
   }
   write_record(idb, rec);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include "arraystore/arraystore.h"
 #include "arraystore/database_file.h"
 #include "arraystore/testing/test_support.h"
@@ -72,6 +74,8 @@ TEST_F(VersionsTest, RecordTransfersOfOneVersion) {
       {__LINE__, 29, 100, {{'R', 2}, {'W', 2}, {'R', 3}, {'W', 3}}, {{'R', 2}, {'R', 3}}},
       // Spanning three records: the middle one is never read.
       {__LINE__, 100, 200, {{'R', 2}, {'W', 2}, {'W', 3}, {'R', 4}, {'W', 4}}, {{'R', 2}, {'R', 3}, {'R', 4}}},
+      // Two whole records from word 1: R2 = 4, O2 = 1, read and written back.
+      {__LINE__, 0, 256, {{'R', 2}, {'W', 2}, {'W', 3}, {'R', 4}, {'W', 4}}, {{'R', 2}, {'R', 3}, {'R', 4}}},
   };
   for (auto& r : rows) {
     SCOPED_TRACE(r.line);
@@ -244,6 +248,33 @@ TEST_F(VersionsTest, GetWithoutRoomChangesNothing) {
   EXPECT_EQ(fs.transfers.front(), (std::pair<char, int>{'W', 1}));  // straight to the closing
   EXPECT_EQ(file_word(file_bytes("V.DAT"), 1, 4), 1);
   EXPECT_EQ(CTL.NEXT, 1);  // the closing released FILL; GET had taken nothing
+}
+
+// REAL elements reach the file as their IEEE bit patterns, low half first and
+// each word least significant byte first, also when an element is split
+// between two records; read back they have the same bits.
+TEST_F(VersionsTest, RealElementsInTheFileByteForByte) {
+  define("PAD", 1, 127);  // the REAL area starts at word 128 of record 2
+  std::int32_t loc = 0;
+  Chars r("R");
+  DEFINE(1, r, 1, 1, 2, 1, 0, loc);
+  const double values[] = {0.1, -0.0};
+  for (int k = 0; k < 2; ++k) store_real(IW_ptr(loc + 2 * k), values[k]);
+  SAVE(1, r, 1);
+  const unsigned char expected[] = {0x9a, 0x99, 0x99, 0x99, 0x99, 0x99, 0xb9, 0x3f,  // 0.1
+                                    0, 0, 0, 0, 0, 0, 0, 0x80};                      // -0.0
+  std::string f = file_bytes("V.DAT");
+  const std::size_t at = 512 + 127 * 4;
+  ASSERT_GE(f.size(), at + sizeof expected);
+  for (std::size_t i = 0; i < sizeof expected; ++i) {
+    EXPECT_EQ(static_cast<unsigned char>(f[at + i]), expected[i]) << i;
+  }
+  for (int w = 0; w < 4; ++w) IW(loc + w) = -1;
+  GET(1, r, 1, loc);
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(load_real(IW_ptr(loc + 2 * k))),
+              std::bit_cast<std::uint64_t>(values[k]));
+  }
 }
 
 }  // namespace

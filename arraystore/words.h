@@ -1,26 +1,43 @@
 // 8-byte reals and 16-byte complex numbers held in 4-byte words.
 //
 // An element may begin at any word of IW, so these values are never read or
-// written through a double pointer: the two words are assembled explicitly,
-// the low-order half of the IEEE bit pattern in the first word, whatever the
-// host's byte order.
+// written through a double pointer. The low-order half of the IEEE bit
+// pattern is in the first word, whatever the host's byte order: on a
+// little-endian host that is the double's own byte order, so one unaligned
+// 8-byte copy moves both words; elsewhere the two words are assembled
+// explicitly.
 #pragma once
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace kov {
 
-inline double load_real(const std::int32_t* w) {
-  std::uint64_t bits = static_cast<std::uint32_t>(w[0]) |
-                       (static_cast<std::uint64_t>(static_cast<std::uint32_t>(w[1])) << 32);
-  return std::bit_cast<double>(bits);
+// (Tests pass std::endian::big as `host` to run the word-by-word form on any
+// host.)
+template <std::endian host = std::endian::native>
+double load_real(const std::int32_t* w) {
+  if constexpr (host == std::endian::little) {
+    double v;
+    std::memcpy(&v, w, sizeof v);
+    return v;
+  } else {
+    std::uint64_t bits = static_cast<std::uint32_t>(w[0]) |
+                         (static_cast<std::uint64_t>(static_cast<std::uint32_t>(w[1])) << 32);
+    return std::bit_cast<double>(bits);
+  }
 }
 
-inline void store_real(std::int32_t* w, double v) {
-  std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
-  w[0] = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
-  w[1] = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits >> 32));
+template <std::endian host = std::endian::native>
+void store_real(std::int32_t* w, double v) {
+  if constexpr (host == std::endian::little) {
+    std::memcpy(w, &v, sizeof v);
+  } else {
+    std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
+    w[0] = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
+    w[1] = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits >> 32));
+  }
 }
 
 // A 1-based vector of 8-byte reals laid over words: element k occupies the
