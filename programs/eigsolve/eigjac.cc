@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfenv>
 #include <cmath>
 #include <vector>
 
@@ -155,9 +156,19 @@ void scale_rotated_part(RealWords A, std::int32_t N, const std::vector<bool>& ro
   }
 }
 
+// Whether an operation since the flags were last cleared overflowed,
+// underflowed, divided by zero or had no real result.
+bool left_the_range() {
+  return std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW | FE_DIVBYZERO | FE_INVALID) != 0;
+}
+
+constexpr std::int32_t kLeftTheRange = -1;
+
 // Steps from the off-diagonal sum to the last sweep; returns the number of
-// thresholds used.
-std::int32_t sweep_until_converged(RealWords A, RealWords V, std::int32_t N, std::int32_t EVMODE) {
+// thresholds used. With `stop_out_of_range`, gives up with kLeftTheRange at
+// the end of the first sweep after which left_the_range() holds.
+std::int32_t sweep_until_converged(RealWords A, RealWords V, std::int32_t N, std::int32_t EVMODE,
+                                   bool stop_out_of_range) {
   std::int32_t thresholds = 0;
 
   // Off-diagonal part, strict upper triangle row by row.
@@ -187,12 +198,24 @@ std::int32_t sweep_until_converged(RealWords A, RealWords V, std::int32_t N, std
           }
         }
       }
+      if (stop_out_of_range && left_the_range()) return kLeftTheRange;
       if (ROTFLG != 1) break;
       ROTFLG = 0;
     }
     if (!(THRESH - THRFIN > 0.0)) break;
   }
   return thresholds;
+}
+
+// V becomes the unit matrix.
+void start_unit_vectors(RealWords V, std::int32_t N) {
+  for (std::int32_t k = 1; k <= N; ++k) {
+    const std::int32_t col = N * (k - 1);
+    for (std::int32_t i = 1; i <= N; ++i) {
+      V.set(col + i, 0.0);
+      if (i == k) V.set(col + i, 1.0);
+    }
+  }
 }
 
 // Descending order; equal values are never exchanged.
@@ -226,24 +249,38 @@ namespace detail {
 
 std::int32_t eigjac_counting_thresholds(RealWords A, RealWords V, std::int32_t N,
                                         std::int32_t EVMODE) {
-  if (EVMODE != 1) {
-    for (std::int32_t k = 1; k <= N; ++k) {
-      const std::int32_t col = N * (k - 1);
-      for (std::int32_t i = 1; i <= N; ++i) {
-        V.set(col + i, 0.0);
-        if (i == k) V.set(col + i, 1.0);
-      }
-    }
-  }
+  if (EVMODE != 1) start_unit_vectors(V, N);
 
   const int k = scale_exponent(A, N);
+  if (k < 0) {
+    // Scaling down can lose small elements that the formulas carry as they
+    // stand (equal huge diagonal elements with a small one beside them), so
+    // the matrix is first run as it stands, and that run is kept when no
+    // operation of it left the range. Only then are its results not exactly
+    // those of the stated formulas.
+    const std::int32_t count = static_cast<std::int32_t>(static_cast<std::int64_t>(N) * (N + 1) / 2);
+    std::vector<double> given(static_cast<std::size_t>(count));
+    for (std::int32_t p = 1; p <= count; ++p) given[p - 1] = A.get(p);
+    std::fexcept_t callers_flags;
+    std::fegetexceptflag(&callers_flags, FE_ALL_EXCEPT);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    const std::int32_t thresholds = sweep_until_converged(A, V, N, EVMODE, true);
+    const bool in_range = thresholds != kLeftTheRange && !left_the_range();
+    std::fesetexceptflag(&callers_flags, FE_ALL_EXCEPT);
+    if (in_range) {
+      sort_descending(A, V, N, EVMODE);
+      return thresholds;
+    }
+    for (std::int32_t p = 1; p <= count; ++p) A.set(p, given[p - 1]);
+    if (EVMODE != 1) start_unit_vectors(V, N);
+  }
   std::vector<bool> rotated_rows;
   if (k != 0) {
     rotated_rows.resize(static_cast<std::size_t>(N) + 1);
     for (std::int32_t i = 1; i <= N; ++i) rotated_rows[i] = row_is_rotated(A, N, i);
     scale_rotated_part(A, N, rotated_rows, k);
   }
-  const std::int32_t thresholds = sweep_until_converged(A, V, N, EVMODE);
+  const std::int32_t thresholds = sweep_until_converged(A, V, N, EVMODE, false);
   // The sort compares the eigenvalues with the rows that were never rotated,
   // so it comes after the scaling back.
   if (k != 0) scale_rotated_part(A, N, rotated_rows, -k);

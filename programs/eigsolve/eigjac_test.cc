@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfenv>
 #include <cmath>
 #include <iterator>
 #include <cstdint>
@@ -307,9 +308,12 @@ TEST(EigjacTest, KnownSpectrumWithRepeatedValues) {
 // The routine written plainly over doubles: each rotation row picks the
 // packed positions of (i, P) and (i, Q) with a test per element, as the
 // algorithm states it. No scaling and no skipped rotations: only for
-// matrices far from overflow and underflow.
-void reference_eigjac(std::vector<double>& a, std::vector<double>& v, std::int32_t n,
-                      std::int32_t evmode) {
+// matrices far from overflow and underflow. With `stop_out_of_range` it gives
+// up, returning false, at the end of a sweep after which an operation has
+// overflowed, underflowed, divided by zero or had no real result since the
+// caller cleared the flags.
+bool reference_eigjac(std::vector<double>& a, std::vector<double>& v, std::int32_t n,
+                      std::int32_t evmode, bool stop_out_of_range = false) {
   auto A = [&](std::int32_t i, std::int32_t j) -> double& { return a[sym(i, j) - 1]; };
   auto V = [&](std::int32_t i, std::int32_t k) -> double& { return v[n * (k - 1) + i - 1]; };
   const bool vectors = evmode != 1;
@@ -354,6 +358,8 @@ void reference_eigjac(std::vector<double>& a, std::vector<double>& v, std::int32
             A(p, p) = app * c2 + aqq * s2 - t;
             A(q, q) = app * s2 + aqq * c2 + t;
           }
+        if (stop_out_of_range && std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW | FE_DIVBYZERO | FE_INVALID))
+          return false;
       }
     } while (thresh - thrfin > 0.0);
   }
@@ -365,6 +371,7 @@ void reference_eigjac(std::vector<double>& a, std::vector<double>& v, std::int32
           for (std::int32_t r = 1; r <= n; ++r) std::swap(V(r, i), V(r, j));
       }
     }
+  return true;
 }
 
 // The bits of the first `count` reals of r.
@@ -493,6 +500,72 @@ TEST(EigjacTest, PowerOfTwoTimesAMatrixGivesExactlyScaledResults) {
       EXPECT_EQ(a(sym(k, k)), std::ldexp(a0(sym(k, k)), c.s)) << k;
     EXPECT_EQ(v.words(), v0.words());
   }
+}
+
+// Matrices large enough to be scaled down on which the stated formulas still
+// neither overflow nor underflow (equal or close huge diagonal elements with
+// small ones beside them): the routine gives the bits of the formulas as they
+// stand, which scaling down would change by losing the small squares.
+TEST(EigjacTest, LargeMatricesThatStayInRangeGiveTheBitsOfTheStatedFormulas) {
+  struct Case {
+    int line;
+    std::int32_t n;
+    std::vector<double> packed;
+  };
+  const Case cases[] = {
+      {__LINE__, 2, {1e300, 1e-100, 1e300}},
+      {__LINE__, 2, {-1e300, -1e-100, -1e300}},
+      {__LINE__, 3, {1e200, 1e-50, 1e200, 2e-50, 3e-50, 1e200}},
+      {__LINE__, 4, {1e250, 1.0, 1e250, 2.0, -3.0, 1e250, 0.5, 0.25, 4.0, 1e250}},
+      {__LINE__, 3, {std::ldexp(1.0, 1000), 1e-5, std::ldexp(1.0, 1000), 0.0, 3e-6, std::ldexp(1.0, 1000)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<double> ra = c.packed, rv(static_cast<std::size_t>(c.n) * c.n, 0.0);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    reference_eigjac(ra, rv, c.n, 0);
+    ASSERT_FALSE(std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW | FE_DIVBYZERO | FE_INVALID))
+        << "the case must stay in range as it stands";
+    Reals a(c.packed);
+    Reals v(rv.size());
+    EIGJAC(a.view(), v.view(), c.n, 0);
+    EXPECT_EQ(bits_of(a, ra.size()), bits_of(ra));
+    EXPECT_EQ(bits_of(v, rv.size()), bits_of(rv));
+  }
+}
+
+// The cross-check over the whole range: random matrices at every scale, some
+// with elements of very different sizes; wherever the stated formulas run
+// with no operation out of range, the routine gives exactly their bits.
+TEST(EigjacTest, EveryMatrixThatStaysInRangeGivesTheBitsOfTheStatedFormulas) {
+  std::mt19937 gen(7);
+  std::uniform_int_distribution<int> scale(-1074, 1023);
+  std::uniform_int_distribution<int> spread(0, 120);
+  std::uniform_real_distribution<double> mantissa(-2.0, 2.0);
+  int compared = 0;
+  for (int round = 0; round < 3000; ++round) {
+    const std::int32_t n = 2 + round % 6;
+    const int e = scale(gen);
+    const int width = round % 2 ? 4 : spread(gen);
+    std::uniform_int_distribution<int> offset(-width, 0);
+    std::vector<double> packed(static_cast<std::size_t>(n) * (n + 1) / 2);
+    for (double& x : packed) x = std::ldexp(mantissa(gen), e + offset(gen));
+    if (round % 3 == 0)  // near-equal diagonal elements: x small beside them
+      for (std::int32_t j = 2; j <= n; ++j) packed[sym(j, j) - 1] = packed[0];
+    std::vector<double> ra = packed, rv(static_cast<std::size_t>(n) * n, 0.0);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    if (!reference_eigjac(ra, rv, n, 0, true) ||
+        std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW | FE_DIVBYZERO | FE_INVALID))
+      continue;
+    SCOPED_TRACE(::testing::Message() << "round " << round << " n " << n << " scale " << e);
+    Reals a(packed);
+    Reals v(rv.size());
+    EIGJAC(a.view(), v.view(), n, 0);
+    ASSERT_EQ(bits_of(a, ra.size()), bits_of(ra));
+    ASSERT_EQ(bits_of(v, rv.size()), bits_of(rv));
+    ++compared;
+  }
+  EXPECT_GT(compared, 1000);
 }
 
 // Elements of very different sizes together: the routine ends with finite,
