@@ -87,6 +87,10 @@ void FILPOS(std::int64_t NW, std::int32_t IREC, std::int32_t IOFF, std::int32_t&
   NEWOFF = static_cast<std::int32_t>(off);
 }
 
+bool directory_records_fit(std::int64_t DIRREC, std::int64_t n) {
+  return DIRREC + n / dbfile::kEntriesPerRecord <= dbfile::kLargestRecord;
+}
+
 void read_record(std::int32_t IDB, std::int32_t rec) {
   if (!read_record_if_present(IDB, rec)) {
     io_failure("READ", unit_of(IDB),
@@ -187,7 +191,15 @@ void DATTIM(DateTime& IDT) { current_clock(IDT); }
 
 bool connect_database_file(std::int32_t IDB, std::string_view fname, bool create) {
   std::string path = file_path(fname);
-  if (path.empty() || path.find('\0') != std::string::npos) return false;
+  // Names the system cannot take fail as open() fails them, with errno set.
+  if (path.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  if (path.find('\0') != std::string::npos) {
+    errno = EINVAL;
+    return false;
+  }
   int fd = file_system().open(path.c_str(), O_RDWR | (create ? O_CREAT : 0), 0666);
   if (fd < 0) return false;
   units[IDB].fd = fd;

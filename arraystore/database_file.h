@@ -18,6 +18,10 @@ namespace kov {
 void FILPOS(std::int64_t NW, std::int32_t IREC, std::int32_t IOFF, std::int32_t& NEWREC,
             std::int32_t& NEWOFF);
 
+// Whether a directory of n entries from record DIRREC on (n div 8 + 1
+// records) ends at or before the largest record number.
+bool directory_records_fit(std::int64_t DIRREC, std::int64_t n);
+
 // Loads the NARR(IDB) entries from record DIRREC on, ahead of the entries
 // already in the directory (error 11 when they do not fit). A file too short
 // to hold them is refused: false, with the reason, and the directory as it was.
@@ -34,7 +38,8 @@ bool read_record_if_present(std::int32_t IDB, std::int32_t rec);
 void write_record(std::int32_t IDB, std::int32_t rec);
 
 // Connects database IDB's unit to a file; `create` makes it when missing.
-// False when it cannot be opened (the caller decides what that means).
+// False when it cannot be opened, with errno telling why (the caller decides
+// what that means).
 bool connect_database_file(std::int32_t IDB, std::string_view fname, bool create);
 // Whether the named file can be opened as an existing file.
 bool database_file_exists(std::string_view fname);

@@ -1,6 +1,7 @@
 // Array definition and lookup: DEFINE, LOCATE, ATTRIB, RENAME, INSPCT.
 #include "arraystore/definition.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "arraystore/arraystore.h"
@@ -20,14 +21,18 @@ void CHKDEF(std::int32_t IDB, std::string_view NAME, std::int32_t NT, std::int32
 
 std::int64_t array_words(std::int32_t NR, std::int32_t NC, std::int32_t NT, std::int32_t MS) {
   if (NT < 0 || NT > 2) return 0;
-  const std::int64_t el = CTL.ELSIZE[NT];
   const std::int64_t nr = NR, nc = NC;
+  std::int64_t elements;  // exact: the product of two 4-byte numbers stays below 2^62
   switch (MS) {
-    case 0: return nr * nc * el;
-    case 1: return nr * (nr + 1) * el / 2;
-    case 2: return nr * el;
+    case 0: elements = nr * nc; break;
+    case 1: elements = nr * (nr + 1) / 2; break;
+    case 2: elements = nr; break;
     default: return 0;
   }
+  // Held to one word past the 4-byte range before and after the element size,
+  // so that no later sum or product with the size can wrap.
+  const std::int64_t words = std::clamp(elements, -kBeyondFourBytes, kBeyondFourBytes) * CTL.ELSIZE[NT];
+  return std::clamp(words, -kBeyondFourBytes, kBeyondFourBytes);
 }
 
 std::int32_t ARSIZE(std::int32_t NR, std::int32_t NC, std::int32_t NT, std::int32_t MS) {
@@ -52,7 +57,13 @@ void DEFINE(std::int32_t IDB, CharArg NAME, std::int32_t NVMAX, std::int32_t NT,
     const std::int64_t words = static_cast<std::int64_t>(NVMAX) * nsize;
     const std::int64_t last = (static_cast<std::int64_t>(CTL.IRECN[IDB]) - 1) * CTL.LREC +
                               CTL.IOFFN[IDB] + words;  // linear index of the new next free word
-    if (words > INT32_MAX || (last - 1) / CTL.LREC + 1 > INT32_MAX) ERRMSG(IDB, NAME.view(), 0, 11);
+    // The area and the directory that follows it at the close (with this
+    // entry too) must keep within 4-byte sizes and record numbers.
+    const std::int64_t last_record = (last - 1) / CTL.LREC + 1;
+    if (words > INT32_MAX ||
+        !directory_records_fit(last_record + 1, static_cast<std::int64_t>(CTL.NARR[IDB]) + 1)) {
+      ERRMSG(IDB, NAME.view(), 0, 11);
+    }
     FILPOS(words, CTL.IRECN[IDB], CTL.IOFFN[IDB], endrec, endoff);
   }
   const std::int64_t next = CTL.NEXT;
@@ -63,7 +74,11 @@ void DEFINE(std::int32_t IDB, CharArg NAME, std::int32_t NVMAX, std::int32_t NT,
     CTL.TOP -= CTL.LDIR;
     CTL.NEXT += static_cast<std::int32_t>(nsize);
   } else {
-    if (CTL.OOC == 0 || CTL.TOP - CTL.NEXT < CTL.LDIR) ERRMSG(IDB, NAME.view(), 0, 11);
+    // A version beyond the 4-byte range has no size an entry can hold, so it
+    // cannot be file-only either.
+    if (CTL.OOC == 0 || nsize > INT32_MAX || CTL.TOP - CTL.NEXT < CTL.LDIR) {
+      ERRMSG(IDB, NAME.view(), 0, 11);
+    }
     // Out-of-core mode: the data stay in the file. An array without versions
     // would have neither memory nor file, so it gets no entry.
     LOC = 0;

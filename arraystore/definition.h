@@ -1,6 +1,7 @@
 // Array definition helpers shared by definition, opening and text import.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <string_view>
 
@@ -12,7 +13,10 @@ void CHKDEF(std::int32_t IDB, std::string_view NAME, std::int32_t NT, std::int32
 // Words of one version; 0 for an unknown mode. Computed without wrap-around:
 // a size beyond the 4-byte range gives INT32_MAX.
 std::int32_t ARSIZE(std::int32_t NR, std::int32_t NC, std::int32_t NT, std::int32_t MS);
-// The same in 64 bits, exact for every 4-byte shape.
+// The same in 64 bits, exact within the 4-byte range; a larger size (in
+// either direction) reads as kBeyondFourBytes (or its negative), so that
+// sums and products with it never wrap.
+inline constexpr std::int64_t kBeyondFourBytes = std::int64_t{INT32_MAX} + 1;
 std::int64_t array_words(std::int32_t NR, std::int32_t NC, std::int32_t NT, std::int32_t MS);
 
 }  // namespace kov

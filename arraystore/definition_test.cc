@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <utility>
+
 #include "arraystore/arraystore.h"
 #include "arraystore/database_file.h"
 #include "arraystore/definition.h"
@@ -191,6 +194,69 @@ TEST_F(DefinitionTest, OutOfCoreMode) {
   console.out.clear();
   EXPECT_EQ(expect_stop([&] { define("LAST", 1, 0, 9, 1, 0); }), 0);
   EXPECT_EQ(console.out, report_bytes("DEFINE", 1, dbname(), message_line(11, "LAST")));
+}
+
+// Shapes at the edge of the 4-byte range, for every type and mode: one
+// version of the largest size that has a 4-byte size and one just past it,
+// and the largest dimensions of all. Nothing may wrap: a size past the range
+// is error 11 in every mode, also for a file-only array in out-of-core mode,
+// and so is a reservation of two versions of any of these sizes.
+TEST_F(DefinitionTest, SizesAtTheFourByteEdge) {
+  constexpr std::int32_t kMax = INT32_MAX;
+  constexpr std::int64_t kPast = -1;  // the size has no 4-byte form
+  struct Row {
+    int line;
+    std::int32_t nt, ms, nr, nc;
+    std::int64_t words;  // NR*NC, NR(NR+1)/2 or NR elements times 1, 2 or 4 words
+  } rows[] = {
+      {__LINE__, 0, 0, kMax, 1, 2147483647},      {__LINE__, 0, 0, 65536, 32768, kPast},
+      {__LINE__, 0, 1, 65535, 65535, 2147450880}, {__LINE__, 0, 1, 65536, 65536, kPast},
+      {__LINE__, 0, 2, kMax, kMax, 2147483647},   {__LINE__, 0, 0, kMax, kMax, kPast},
+      {__LINE__, 0, 1, kMax, kMax, kPast},
+      {__LINE__, 1, 0, 1073741823, 1, 2147483646}, {__LINE__, 1, 0, 1073741824, 1, kPast},
+      {__LINE__, 1, 1, 46340, 46340, 2147441940}, {__LINE__, 1, 1, 46341, 46341, kPast},
+      {__LINE__, 1, 2, 1073741823, 1073741823, 2147483646},
+      {__LINE__, 1, 2, 1073741824, 1073741824, kPast},
+      {__LINE__, 1, 0, kMax, kMax, kPast},        {__LINE__, 1, 1, kMax, kMax, kPast},
+      {__LINE__, 1, 2, kMax, kMax, kPast},
+      {__LINE__, 2, 0, 536870911, 1, 2147483644}, {__LINE__, 2, 0, 536870912, 1, kPast},
+      {__LINE__, 2, 1, 32767, 32767, 2147418112}, {__LINE__, 2, 1, 32768, 32768, kPast},
+      {__LINE__, 2, 2, 536870911, 536870911, 2147483644},
+      {__LINE__, 2, 2, 536870912, 536870912, kPast},
+      {__LINE__, 2, 0, kMax, kMax, kPast},        {__LINE__, 2, 1, kMax, kMax, kPast},
+      {__LINE__, 2, 2, kMax, kMax, kPast},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.line);
+    const bool past = r.words == kPast;
+    EXPECT_EQ(ARSIZE(r.nr, r.nc, r.nt, r.ms), past ? kMax : r.words);
+    EXPECT_EQ(array_words(r.nr, r.nc, r.nt, r.ms), past ? std::int64_t{kMax} + 1 : r.words);
+
+    // {out-of-core, NVMAX}: each ends in error 11 and reserves nothing, but
+    // for a memory-only array with a 4-byte size in out-of-core mode, which
+    // gets LOC 0 and no entry.
+    const std::pair<bool, std::int32_t> modes[] = {{false, 0}, {false, 1}, {true, 0}, {true, 2}, {true, 1}};
+    for (auto [ooc, nvmax] : modes) {
+      SCOPED_TRACE(::testing::Message() << "out-of-core " << ooc << ", NVMAX " << nvmax);
+      if (ooc && nvmax == 1 && !past) continue;  // a real reservation of 8 GB
+      restart(dbname());
+      Chars option(ooc ? "P" : "N");
+      SETOOC(option);
+      if (ooc && nvmax == 0 && !past) {
+        EXPECT_EQ(define("EDGE", nvmax, r.nt, r.nr, r.nc, r.ms), 0);
+        EXPECT_EQ(NDIR(), 0);
+        EXPECT_EQ(CTL.NEXT, 1);
+        continue;
+      }
+      EXPECT_EQ(expect_stop([&] { define("EDGE", nvmax, r.nt, r.nr, r.nc, r.ms); }), 0);
+      EXPECT_EQ(console.out, report_bytes("DEFINE", 1, dbname(), message_line(11, "EDGE")));
+      const std::string f = file_bytes("D.DAT");
+      EXPECT_EQ(f.size(), 3u * 512);  // header, record 2 and the empty directory
+      EXPECT_EQ(file_word(f, 1, 4), 0);
+      EXPECT_EQ(file_word(f, 1, 5), 2);
+      EXPECT_EQ(file_word(f, 1, 6), 1);
+    }
+  }
 }
 
 TEST_F(DefinitionTest, LocateAndAttrib) {

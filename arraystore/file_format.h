@@ -7,6 +7,7 @@
 // change them.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 namespace kov::dbfile {
@@ -16,6 +17,8 @@ inline constexpr int kWordBytes = 4;
 inline constexpr int kRecordBytes = kRecordWords * kWordBytes;  // 512
 inline constexpr int kEntryWords = 16;
 inline constexpr int kEntriesPerRecord = kRecordWords / kEntryWords;  // 8
+// Record numbers are 4-byte words: no record lies past this one.
+inline constexpr std::int32_t kLargestRecord = INT32_MAX;
 
 // Header record (record 1), word numbers from 1.
 inline constexpr int kHeaderDirRec = 1;   // first directory record

@@ -361,6 +361,47 @@ TEST_F(TextConversionTest, ErrorSixKeepsEarlierArrays) {
   EXPECT_EQ(file_word(db, 2, 3), 22);
 }
 
+// Headers whose shapes have no 4-byte size, after a filler that leaves few
+// free words: DEFINE refuses each with error 11 before any element line is
+// read, for every type and mode, in out-of-core mode too. The filler stays.
+TEST_F(TextConversionTest, HeadersPastTheFourByteSizes) {
+  constexpr std::int32_t kMax = INT32_MAX;
+  const std::string filler = header("FILL", 1, 0, 49000, 1, 0, 0);
+  struct Row {
+    int line;
+    std::int32_t nt, ms, nr, nc;
+    std::string element;
+  } rows[] = {
+      // The crashing file: CMPX, NR and NC 2147483647, one version.
+      {__LINE__, 2, 0, kMax, kMax, "(1.5,2.5)"},
+      {__LINE__, 2, 1, kMax, kMax, "(1.5,2.5)"},
+      {__LINE__, 2, 2, kMax, kMax, "(1.5,2.5)"},
+      {__LINE__, 1, 0, kMax, kMax, "1.5"},
+      {__LINE__, 1, 1, kMax, kMax, "1.5"},
+      {__LINE__, 1, 2, 1073741824, 1073741824, "1.5"},
+      {__LINE__, 0, 0, 65536, 32768, "7"},
+      {__LINE__, 0, 1, 65536, 65536, "7"},
+      {__LINE__, 0, 0, kMax, kMax, "7"},
+  };
+  for (const Row& r : rows) {
+    for (const char* ooc : {"N", "P"}) {
+      SCOPED_TRACE(::testing::Message() << "line " << r.line << ", option " << ooc);
+      fresh_store();
+      std::string option = ooc;
+      SETOOC(CharArg(option));
+      std::string text = filler + "\r\n" + header("C", 1, r.nt, r.nr, r.nc, r.ms, 1) + "\r\n";
+      for (int i = 0; i < 60; ++i) text += r.element + "\r\n";
+      write_file("BIG.ASC", text);
+      EXPECT_EQ(expect_stop([] { TXT2DB("BIG.ASC", 1); }), 0);
+      EXPECT_EQ(console.out, report_bytes("DEFINE", 1, "TC1.DAT", message_line(11, "C   ")));
+      const std::string db = file_bytes("TC1.DAT");
+      EXPECT_EQ(file_word(db, 1, 4), 1);  // FILL alone
+      EXPECT_EQ(file_word(db, 1, 5), 2 + 49000 / 128);
+      EXPECT_EQ(file_word(db, 1, 6), 1 + 49000 % 128);
+    }
+  }
+}
+
 TEST_F(TextConversionTest, MissingTextFile) {
   for (const char* name : {"NOSUCH.ASC", "NOSUCH.ASC   "}) {
     SCOPED_TRACE(name);
