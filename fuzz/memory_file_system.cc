@@ -41,47 +41,59 @@ MemoryFileSystem::Descriptor* MemoryFileSystem::descriptor(int fd) {
   return &it->second;
 }
 
+namespace {
+
+// Calls `piece(block index, offset within the block, bytes done before, count)`
+// for the parts of the `n` bytes at `offset` that lie in one block each, in
+// order, until `piece` returns false; false when it did.
+template <typename Piece>
+bool for_each_piece(std::uint64_t offset, std::size_t n, std::size_t block_bytes, Piece piece) {
+  std::size_t done = 0;
+  while (done < n) {
+    const std::uint64_t at = offset + done;
+    const std::size_t within = at % block_bytes;
+    const std::size_t take = std::min(n - done, block_bytes - within);
+    if (!piece(at / block_bytes, within, done, take)) return false;
+    done += take;
+  }
+  return true;
+}
+
+}  // namespace
+
 void MemoryFileSystem::read_at(const File& f, unsigned char* dst, std::size_t n,
                                std::uint64_t offset) const {
-  while (n > 0) {
-    const std::uint64_t index = offset / kBlockBytes;
-    const std::size_t within = offset % kBlockBytes;
-    const std::size_t take = std::min(n, kBlockBytes - within);
-    auto it = f.blocks.find(index);
-    if (it == f.blocks.end()) {
-      std::memset(dst, 0, take);
-    } else {
-      std::memcpy(dst, it->second.data() + within, take);
-    }
-    dst += take;
-    offset += take;
-    n -= take;
-  }
+  for_each_piece(offset, n, kBlockBytes,
+                 [&](std::uint64_t index, std::size_t within, std::size_t done, std::size_t take) {
+                   auto it = f.blocks.find(index);
+                   if (it == f.blocks.end()) {
+                     std::memset(dst + done, 0, take);
+                   } else {
+                     std::memcpy(dst + done, it->second.data() + within, take);
+                   }
+                   return true;
+                 });
 }
 
 bool MemoryFileSystem::write_at(File& f, const unsigned char* src, std::size_t n,
                                 std::uint64_t offset) {
-  const std::uint64_t end = offset + n;
-  while (n > 0) {
-    const std::uint64_t index = offset / kBlockBytes;
-    const std::size_t within = offset % kBlockBytes;
-    const std::size_t take = std::min(n, kBlockBytes - within);
-    auto it = f.blocks.find(index);
-    if (it == f.blocks.end()) {
-      if ((blocks_in_use_ + 1) * kBlockBytes > kCapacityBytes) {
-        errno = ENOSPC;
-        return false;
-      }
-      it = f.blocks.emplace(index, Block{}).first;
-      ++blocks_in_use_;
-    }
-    std::memcpy(it->second.data() + within, src, take);
-    src += take;
-    offset += take;
-    n -= take;
-  }
-  f.size = std::max(f.size, end);
-  return true;
+  const bool written = for_each_piece(
+      offset, n, kBlockBytes,
+      [&](std::uint64_t index, std::size_t within, std::size_t done, std::size_t take) {
+        auto it = f.blocks.find(index);
+        if (it == f.blocks.end()) {
+          if ((blocks_in_use_ + 1) * kBlockBytes > kCapacityBytes) {
+            errno = ENOSPC;
+            return false;
+          }
+          it = f.blocks.emplace(index, Block{}).first;
+          ++blocks_in_use_;
+        }
+        std::memcpy(it->second.data() + within, src + done, take);
+        return true;
+      });
+  if (written) f.size = std::max(f.size, offset + n);
+  return written;
 }
 
 ssize_t MemoryFileSystem::pread(int fd, void* buf, std::size_t n, off_t offset) {
