@@ -23,7 +23,7 @@ class MemoryFileSystem final : public FileSystem {
  public:
   // All files stored together may hold at most this many bytes of blocks;
   // a write beyond fails with ENOSPC like a full disk.
-  static constexpr std::size_t kCapacityBytes = std::size_t{64} << 20;
+  static constexpr std::size_t kCapacityBytes = std::size_t{16} << 20;
 
   int open(const char* path, int flags, int mode) override;
   ssize_t pread(int fd, void* buf, std::size_t n, off_t offset) override;
