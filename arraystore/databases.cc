@@ -1,7 +1,12 @@
 // Opening and closing databases.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "arraystore/arraystore.h"
 #include "arraystore/database_file.h"
@@ -21,18 +26,41 @@ void close_database(std::int32_t IDB, bool delete_file) {
   disconnect_database_file(IDB, delete_file);
   // The closed database's entries leave the directory, so that a later
   // opening of this number can neither meet them twice nor use them with
-  // another file. The slot keeps its count.
-  const std::int32_t narr = CTL.NARR[IDB];
+  // another file. NARR falls with them: it counts the directory's entries.
   std::int32_t e = CTL.TOP;
   while (e + 15 <= MAXMEM) {
-    if (IW(e + E_IDB) == IDB) {
-      remove_entry(e);
-      e += 16;  // the entries before it moved up by one: the next is 16 on
-    } else {
-      e += 16;
-    }
+    if (IW(e + E_IDB) == IDB) remove_entry(e);
+    e += 16;  // after a removal the entries before it moved up by one: the next is 16 on
   }
-  CTL.NARR[IDB] = narr;
+}
+
+// The directory entries of database IDB from entry word `from` to the end.
+std::int32_t entries_of(std::int32_t IDB, std::int32_t from) {
+  std::int32_t n = 0;
+  for (std::int32_t e = from; e + 15 <= MAXMEM; e += 16) n += IW(e + E_IDB) == IDB ? 1 : 0;
+  return n;
+}
+
+// The fields of a database slot that opening "OLD" sets from the file.
+struct SlotState {
+  std::int32_t NARR, IRECN, IOFFN;
+  DateTime DTCREA, DTLAST;
+};
+SlotState slot_state(std::int32_t IDB) {
+  return {CTL.NARR[IDB], CTL.IRECN[IDB], CTL.IOFFN[IDB], CTL.DTCREA[IDB], CTL.DTLAST[IDB]};
+}
+
+// Undoes an "OLD" opening that is refused: the loaded entries (from TOP up
+// to `old_top`) leave the directory, the slot is as before, the file is
+// closed unchanged.
+void abandon_open(std::int32_t IDB, std::int32_t old_top, const SlotState& before) {
+  CTL.TOP = old_top;
+  CTL.NARR[IDB] = before.NARR;
+  CTL.IRECN[IDB] = before.IRECN;
+  CTL.IOFFN[IDB] = before.IOFFN;
+  CTL.DTCREA[IDB] = before.DTCREA;
+  CTL.DTLAST[IDB] = before.DTLAST;
+  disconnect_database_file(IDB, false);
 }
 
 // Closes every open database, database 1 first, keeping their files.
@@ -51,8 +79,9 @@ void close_open_databases_keeping_files() {
   STOP();
 }
 
-[[noreturn]] void refuse_file(std::int32_t IDB, CharArg FNAME, const std::string& why) {
-  disconnect_database_file(IDB, false);
+[[noreturn]] void refuse_file(std::int32_t IDB, CharArg FNAME, std::int32_t old_top,
+                              const SlotState& before, const std::string& why) {
+  abandon_open(IDB, old_top, before);
   std::string msg = "KOV: database file " + file_path(FNAME.view()) + " cannot be used: " + why + "\n";
   if (::write(2, msg.data(), msg.size()) < 0) {
     // Nothing more can be said when standard error itself fails.
@@ -76,7 +105,21 @@ std::string header_fault(std::int32_t dirrec, std::int32_t narr, std::int32_t ir
     return "header word 1 (directory record) is " + std::to_string(dirrec) + ", not " +
            std::to_string(static_cast<std::int64_t>(irecn) + 1);
   }
+  if (!directory_records_fit(dirrec, narr)) {
+    return "the directory of " + std::to_string(narr) + " entries from record " +
+           std::to_string(dirrec) + " runs past record " + std::to_string(dbfile::kLargestRecord);
+  }
   return {};
+}
+
+// An entry's area as linear word indices, (record-1)*128 + word: its first
+// word and the word just after it.
+struct Area {
+  std::int64_t start, end;
+};
+Area area_of(const EntryAttributes& a) {
+  const std::int64_t start = (static_cast<std::int64_t>(a.IREC) - 1) * dbfile::kRecordWords + a.IOFF;
+  return {start, start + static_cast<std::int64_t>(a.NVMAX) * a.NSIZE};
 }
 
 // Checks one loaded entry; returns the limit broken, or "".
@@ -88,18 +131,72 @@ std::string entry_fault(std::int32_t e, std::int32_t irecn, std::int32_t ioffn) 
   if (a.MS != 0 && a.NR != a.NC) return "a symmetric or diagonal array that is not square";
   if (a.NVMAX < 1) return "NVMAX is " + std::to_string(a.NVMAX) + ", below 1";
   if (a.NVW < 0 || a.NVW > a.NVMAX) return "NVW is " + std::to_string(a.NVW) + ", not 0 to NVMAX";
-  if (a.NSIZE != array_words(a.NR, a.NC, a.NT, a.MS)) {
+  const std::int64_t needs = array_words(a.NR, a.NC, a.NT, a.MS);
+  if (a.NSIZE != needs) {
     return "NSIZE is " + std::to_string(a.NSIZE) + ", the shape needs " +
-           std::to_string(array_words(a.NR, a.NC, a.NT, a.MS));
+           (needs > INT32_MAX ? "more than " + std::to_string(INT32_MAX) : std::to_string(needs));
   }
   if (a.LOC != 0) return "LOC is " + std::to_string(a.LOC) + ", not 0";
   if (a.IREC < 2 || a.IOFF < 1 || a.IOFF > dbfile::kRecordWords) return "its area starts outside the areas";
+  const Area area = area_of(a);
+  if (area.end - area.start > INT32_MAX) {
+    return "its area of " + std::to_string(area.end - area.start) + " words passes the 4-byte range";
+  }
   // The area must end at or before the next free word.
-  const std::int64_t start = (static_cast<std::int64_t>(a.IREC) - 1) * dbfile::kRecordWords + a.IOFF;
-  const std::int64_t end = start + static_cast<std::int64_t>(a.NVMAX) * a.NSIZE;
   const std::int64_t limit = (static_cast<std::int64_t>(irecn) - 1) * dbfile::kRecordWords + ioffn;
-  if (end > limit) return "its area runs past the next free word";
+  if (area.end > limit) return "its area runs past the next free word";
   return {};
+}
+
+bool name_less(std::int32_t e1, std::int32_t e2) {
+  return std::lexicographical_compare(IW_ptr(e1 + E_NAME), IW_ptr(e1 + E_NAME + 4),
+                                      IW_ptr(e2 + E_NAME), IW_ptr(e2 + E_NAME + 4));
+}
+
+// The n entries loaded from `first` on, each checked alone: two of one name
+// or two areas that share a word are a file the store never writes. Sorting
+// keeps this n log n. Returns the collision, or "" and the entries ordered
+// by name in `by_name`.
+std::string collision_fault(std::int32_t first, std::int32_t n, std::vector<std::int32_t>& by_name) {
+  auto number = [&](std::int32_t e) { return std::to_string((e - first) / 16 + 1); };
+  auto pair = [&](std::int32_t e1, std::int32_t e2) {
+    return "directory entries " + number(std::min(e1, e2)) + " and " + number(std::max(e1, e2));
+  };
+  by_name.resize(static_cast<std::size_t>(n));
+  for (std::int32_t k = 0; k < n; ++k) by_name[k] = first + 16 * k;
+  std::vector<std::int32_t> by_start = by_name;
+
+  std::sort(by_name.begin(), by_name.end(), name_less);
+  for (std::size_t k = 1; k < by_name.size(); ++k) {
+    if (!name_less(by_name[k - 1], by_name[k])) {
+      return pair(by_name[k - 1], by_name[k]) + " have one name";
+    }
+  }
+
+  auto start = [](std::int32_t e) { return area_of(GETENT(e)).start; };
+  std::sort(by_start.begin(), by_start.end(),
+            [&](std::int32_t e1, std::int32_t e2) { return start(e1) < start(e2); });
+  std::int64_t reach = 0;  // the furthest end of the areas so far
+  std::int32_t reacher = 0;
+  for (std::int32_t e : by_start) {
+    const Area area = area_of(GETENT(e));
+    if (area.start < reach) return "the areas of " + pair(reacher, e) + " overlap";
+    reach = area.end;
+    reacher = e;
+  }
+  return {};
+}
+
+// The first entry of IDB in the directory from `from` on whose name is also
+// one of the loaded entries ordered in `by_name`; 0 when there is none.
+std::int32_t name_also_loaded(std::int32_t IDB, std::int32_t from,
+                              const std::vector<std::int32_t>& by_name) {
+  for (std::int32_t e = from; e + 15 <= MAXMEM; e += 16) {
+    if (IW(e + E_IDB) == IDB && std::binary_search(by_name.begin(), by_name.end(), e, name_less)) {
+      return e;
+    }
+  }
+  return 0;
 }
 
 }  // namespace
@@ -109,7 +206,11 @@ void DBOPEN(std::int32_t IDB, CharArg FNAME, CharArg STATUS) {
   if (IDB < 1 || IDB > CTL.MAXDB) ERRMSG(IDB, {}, 0, 16);
   if (IDB > 1 && CTL.IOPEN[1] == 0) ERRMSG(IDB, {}, 0, 17);
   if (CTL.IOPEN[IDB] == 1) return;
-  if (IDB == 1) MEMINI();
+  if (IDB == 1) {
+    MEMINI();
+    // The emptied directory holds no entry of any database.
+    for (std::int32_t& n : CTL.NARR) n = 0;
+  }
   UPCASE(STATUS);
   UPCASE(FNAME);
 
@@ -126,18 +227,24 @@ void DBOPEN(std::int32_t IDB, CharArg FNAME, CharArg STATUS) {
   if (is_new) {
     DATTIM(CTL.DTCREA[IDB]);
     CTL.DTLAST[IDB] = CTL.DTCREA[IDB];
-    CTL.NARR[IDB] = 0;
+    // Memory-only arrays of this database may be defined before it opens.
+    CTL.NARR[IDB] = entries_of(IDB, CTL.TOP);
     CTL.IRECN[IDB] = 2;
     CTL.IOFFN[IDB] = 1;
     for (int w = 1; w <= dbfile::kRecordWords; ++w) CTL.RBUF[w] = 0;
     if (!connect_database_file(IDB, FNAME.view(), true)) {
-      io_failure("OPEN", CTL.IUNIT[IDB], "cannot create or open " + file_path(FNAME.view()));
+      const int cause = errno;
+      io_failure("OPEN", CTL.IUNIT[IDB], file_path(FNAME.view()) + ": " + std::strerror(cause));
     }
     write_record(IDB, 1);
     write_record(IDB, 2);
   } else {
     if (!connect_database_file(IDB, FNAME.view(), false)) not_found_stop(FNAME);
-    if (!read_record_if_present(IDB, 1)) refuse_file(IDB, FNAME, "the file has no header record");
+    const SlotState before = slot_state(IDB);
+    const std::int32_t old_top = CTL.TOP;
+    if (!read_record_if_present(IDB, 1)) {
+      refuse_file(IDB, FNAME, old_top, before, "the file has no header record");
+    }
     const std::int32_t dirrec = CTL.RBUF[dbfile::kHeaderDirRec];
     CTL.NARR[IDB] = CTL.RBUF[dbfile::kHeaderNarr];
     CTL.IRECN[IDB] = CTL.RBUF[dbfile::kHeaderIrecn];
@@ -146,17 +253,28 @@ void DBOPEN(std::int32_t IDB, CharArg FNAME, CharArg STATUS) {
     DATTIM(CTL.DTLAST[IDB]);
 
     std::string fault = header_fault(dirrec, CTL.NARR[IDB], CTL.IRECN[IDB], CTL.IOFFN[IDB]);
-    if (!fault.empty()) refuse_file(IDB, FNAME, fault);
-    const std::int32_t old_top = CTL.TOP;
-    if (!RDDIR(IDB, dirrec, fault)) refuse_file(IDB, FNAME, fault);
+    if (!fault.empty()) refuse_file(IDB, FNAME, old_top, before, fault);
+    if (!RDDIR(IDB, dirrec, fault)) refuse_file(IDB, FNAME, old_top, before, fault);
     for (std::int32_t e = CTL.TOP; e < old_top; e += 16) {
       fault = entry_fault(e, CTL.IRECN[IDB], CTL.IOFFN[IDB]);
       if (!fault.empty()) {
         std::int32_t k = (e - CTL.TOP) / 16 + 1;
-        CTL.TOP = old_top;  // none of the loaded entries is used
-        refuse_file(IDB, FNAME, "directory entry " + std::to_string(k) + ": " + fault);
+        refuse_file(IDB, FNAME, old_top, before, "directory entry " + std::to_string(k) + ": " + fault);
       }
     }
+    std::vector<std::int32_t> by_name;
+    fault = collision_fault(CTL.TOP, (old_top - CTL.TOP) / 16, by_name);
+    if (!fault.empty()) refuse_file(IDB, FNAME, old_top, before, fault);
+
+    // Memory-only arrays of this database defined before it opened: one of
+    // them named like an array of the file would make two entries for one
+    // array, so the opening is refused before anything changes.
+    if (const std::int32_t e = name_also_loaded(IDB, old_top, by_name); e != 0) {
+      const Chars<4> name = entry_name(e);
+      abandon_open(IDB, old_top, before);
+      ERRMSG(IDB, name.view(), 0, 6);
+    }
+    CTL.NARR[IDB] += entries_of(IDB, old_top);
   }
 
   CharArg(NAMCOM.DBNAME[IDB], 60).assign(FNAME.view());

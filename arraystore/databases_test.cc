@@ -1,5 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <algorithm>
+#include <climits>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
 #include "arraystore/arraystore.h"
 #include "arraystore/file_format.h"
 #include "arraystore/database_file.h"
@@ -240,9 +252,51 @@ TEST_F(DatabasesTest, UncreatableFileEndsWithExitCodeOne) {
   EXPECT_NE(err.find("OPEN"), std::string::npos) << err;
 }
 
+// A copy of `bytes` with word w of record r set to v, for each {r, w, v}.
+struct WordEdit {
+  int record, word;
+  std::int32_t value;
+};
+std::string with_words(std::string bytes, std::initializer_list<WordEdit> edits) {
+  for (const WordEdit& e : edits) {
+    const std::size_t at = static_cast<std::size_t>(e.record - 1) * 512 + static_cast<std::size_t>(e.word - 1) * 4;
+    dbfile::encode_word(reinterpret_cast<unsigned char*>(bytes.data()) + at, e.value);
+  }
+  return bytes;
+}
+
+class DamagedFilesTest : public DatabasesTest {
+ protected:
+  // Opens `bytes` "OLD" as database 2 beside a master that holds one array,
+  // and expects the refusal: the not-found line and the stop, one line on
+  // standard error naming the file and `reason`, the file never written,
+  // the master closed, and database 2's slot and entries as before. The
+  // working memory has `maxmem` words.
+  void expect_refused(const std::string& bytes, const std::string& reason, std::int32_t maxmem = 30000) {
+    restart();
+    MAXMEM = maxmem;
+    open(1, "M.DAT");
+    define(1, "MINE", 1);
+    write_file("BAD.DAT", bytes);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(expect_stop([&] { open(2, "BAD.DAT", "OLD"); }), 0);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("BAD.DAT"), std::string::npos) << err;
+    EXPECT_NE(err.find(reason), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(console.out, "DATABASE FILE BAD.DAT NOT FOUND\r\nStop - Program terminated.\r\n\r\n");
+    EXPECT_EQ(file_bytes("BAD.DAT"), bytes);  // never written
+    EXPECT_EQ(file_word(file_bytes("M.DAT"), 1, 4), 1);  // the master was closed
+    EXPECT_EQ(CTL.IOPEN[2], 0);
+    EXPECT_EQ((std::vector<std::int32_t>{CTL.NARR[2], CTL.IRECN[2], CTL.IOFFN[2], CTL.DTCREA[2][0]}),
+              (std::vector<std::int32_t>{0, 2, 1, 0}));
+    EXPECT_EQ(NDIR(), 0);
+  }
+};
+
 // Damaged files: each breaks one limit of the data model; each is refused as
 // a file that cannot be opened, before any of its entries is used.
-TEST_F(DatabasesTest, DamagedFilesAreRefused) {
+TEST_F(DamagedFilesTest, DamagedFilesAreRefused) {
   // A good file: one array with 3 versions, closed.
   open(1, "GOOD.DAT");
   std::int32_t loc;
@@ -251,11 +305,8 @@ TEST_F(DatabasesTest, DamagedFilesAreRefused) {
   close(1);
   const std::string good = file_bytes("GOOD.DAT");
   ASSERT_EQ(good.size(), 3u * 512);
-  auto with_word = [&](int rec, int word, std::int32_t v) {
-    std::string f = good;
-    dbfile::encode_word(reinterpret_cast<unsigned char*>(f.data()) + (rec - 1) * 512 + (word - 1) * 4, v);
-    return f;
-  };
+  auto with_word = [&](int rec, int word, std::int32_t v) { return with_words(good, {{rec, word, v}}); };
+  constexpr std::int32_t kMax = INT32_MAX;
   struct Row {
     int line;
     std::string bytes;
@@ -278,24 +329,278 @@ TEST_F(DatabasesTest, DamagedFilesAreRefused) {
       {__LINE__, with_word(3, 13, 0), "starts outside"},
       {__LINE__, with_word(3, 10, 4), "runs past"},
       {__LINE__, with_word(3, 7, 0x40000000), "NSIZE"},
+      // Sizes past the 4-byte range: the shape's own (CMPX 2147483647 by
+      // 2147483647, whose wrapped size is 4), and an area of 2 * 2^30 words.
+      {__LINE__, with_words(good, {{3, 6, 2}, {3, 7, kMax}, {3, 8, kMax}, {3, 15, 4}}),
+       "NSIZE is 4, the shape needs more than 2147483647"},
+      {__LINE__, with_words(good, {{3, 7, 0x40000000}, {3, 8, 1}, {3, 10, 2}, {3, 15, 0x40000000}}),
+       "its area of 2147483648 words passes the 4-byte range"},
+      // A directory from the largest record number on holds at most 7 entries.
+      {__LINE__, with_words(good, {{1, 1, kMax}, {1, 5, kMax - 1}, {1, 4, 8}}),
+       "the directory of 8 entries from record 2147483647 runs past record 2147483647"},
+      {__LINE__, with_words(good, {{1, 1, kMax}, {1, 5, kMax - 1}, {1, 4, 9}}),
+       "the directory of 9 entries from record 2147483647 runs past"},
+      {__LINE__, with_words(good, {{1, 1, kMax}, {1, 5, kMax - 1}, {1, 4, 7}}),
+       "ends before directory record 2147483647"},
       {__LINE__, good.substr(0, 1000), "ends before directory record 3"},
       {__LINE__, good.substr(0, 100), "no header record"},
       {__LINE__, "", "no header record"},
   };
   for (auto& r : rows) {
     SCOPED_TRACE(r.line);
+    expect_refused(r.bytes, r.reason);
+  }
+}
+
+// Entries that collide: the store never writes two entries of one name nor
+// two areas that share a word, so such a file is refused like a damaged one.
+TEST_F(DamagedFilesTest, CollidingEntriesAreRefused) {
+  // G: 18 words from (2, 1); H: 2 words from (2, 19); K: 4 words from (2, 21).
+  // The newest entry comes first: entry 1 is K, 2 is H, 3 is G.
+  open(1, "GOOD.DAT");
+  std::int32_t loc;
+  Chars g("G"), h("H"), k("K");
+  DEFINE(1, g, 3, 0, 2, 3, 0, loc);
+  DEFINE(1, h, 2, 0, 1, 1, 0, loc);
+  DEFINE(1, k, 1, 0, 4, 1, 0, loc);
+  close(1);
+  const std::string good = file_bytes("GOOD.DAT");
+  ASSERT_EQ(file_word(good, 3, 2), 'K');
+  ASSERT_EQ(file_word(good, 3, 33 + 12), 1);  // G's IOFF
+  // Areas that meet without a shared word are the good file itself.
+  open(1, "GOOD.DAT", "OLD");
+  EXPECT_EQ(NDIR(), 3);
+  close(1);
+  ASSERT_EQ(file_bytes("GOOD.DAT").substr(512), good.substr(512));
+
+  const int name1 = 2, ioff1 = 13, ioff2 = 16 + 13, irec3 = 32 + 12, ioff3 = 32 + 13;
+  struct Row {
+    int line;
+    std::string bytes;
+    std::string reason;
+  } rows[] = {
+      {__LINE__, with_words(good, {{3, name1, 'G'}}), "directory entries 1 and 3 have one name"},
+      {__LINE__, with_words(good, {{3, name1, 'H'}}), "directory entries 1 and 2 have one name"},
+      {__LINE__, with_words(good, {{3, ioff1, 18}}), "the areas of directory entries 1 and 3 overlap"},
+      {__LINE__, with_words(good, {{3, ioff2, 1}}), "the areas of directory entries 2 and 3 overlap"},
+      {__LINE__, with_words(good, {{3, ioff1, 20}}), "the areas of directory entries 1 and 2 overlap"},
+      // G moved behind K, K's last word shared.
+      {__LINE__, with_words(good, {{3, irec3, 2}, {3, ioff3, 24}, {1, 6, 42}}),
+       "the areas of directory entries 1 and 3 overlap"},
+  };
+  for (auto& r : rows) {
+    SCOPED_TRACE(r.line);
+    expect_refused(r.bytes, r.reason);
+  }
+}
+
+// Among many entries a collision is found however far apart the two stand.
+TEST_F(DamagedFilesTest, CollisionAmongManyEntries) {
+  constexpr int kArrays = 2000;
+  MAXMEM = 50000;
+  open(1, "MANY.DAT");
+  for (int i = 0; i < kArrays; ++i) {
+    const char name[] = {'N', static_cast<char>('A' + i / 676), static_cast<char>('A' + i / 26 % 26),
+                         static_cast<char>('A' + i % 26), '\0'};
+    define(1, name, 1);
+  }
+  close(1);
+  const std::string good = file_bytes("MANY.DAT");
+  // The last entry stands in words 113 to 128 of the last full directory
+  // record; it takes the name of entry 1, in words 2 to 5 of the first.
+  const int dirrec = file_word(good, 1, 1), last = dirrec + kArrays / 8 - 1;
+  std::string twin = good;
+  for (int w = 2; w <= 5; ++w) twin = with_words(twin, {{last, 112 + w, file_word(good, dirrec, w)}});
+  ASSERT_NE(twin, good);
+  expect_refused(twin, "directory entries 1 and 2000 have one name", 50000);
+}
+
+// Memory-only arrays may be defined in a database before it opens; its
+// count must take them in, so that the file's header matches its directory.
+TEST_F(DatabasesTest, CountsTakeInArraysDefinedBeforeTheOpening) {
+  open(1, "M.DAT");
+  define(2, "X", 0);
+  EXPECT_EQ(CTL.NARR[2], 1);
+  open(2, "D2.DAT");
+  EXPECT_EQ(CTL.NARR[2], 1);
+  define(2, "Y", 3);
+  EXPECT_EQ(CTL.NARR[2], 2);
+  close(2);
+  EXPECT_EQ(CTL.NARR[2], 0);  // X and Y left the directory with the close
+  const std::string f = file_bytes("D2.DAT");
+  EXPECT_EQ(file_word(f, 1, 4), 1);
+  EXPECT_EQ(file_word(f, file_word(f, 1, 1), 2), 'Y');
+
+  define(2, "Z", 0);
+  open(2, "D2.DAT", "OLD");
+  EXPECT_EQ(CTL.NARR[2], 2);  // Y from the file, Z from before
+  std::string y = "Y";
+  std::int32_t nt, nr, nc, ms, loc;
+  LOCATE(2, CharArg(y), nt, nr, nc, ms, loc);
+  EXPECT_EQ(loc, -3);
+  close(2);
+  EXPECT_EQ(file_word(file_bytes("D2.DAT"), 1, 4), 1);
+
+  // Released before the close: the count goes back to 0, not below.
+  define(3, "X", 0);
+  open(3, "D3.DAT");
+  std::string x = "X";
+  DELETE(3, CharArg(x));
+  EXPECT_EQ(CTL.NARR[3], 0);
+  close(3);
+  EXPECT_EQ(file_word(file_bytes("D3.DAT"), 1, 4), 0);
+
+  // Opening the master again empties the directory, and every count with it.
+  define(4, "W", 0);
+  EXPECT_EQ(CTL.NARR[4], 1);
+  close(1);
+  open(1, "M.DAT", "OLD");
+  EXPECT_EQ(NDIR(), 0);
+  EXPECT_EQ(CTL.NARR[4], 0);
+}
+
+// A file holding the name of an array defined before the opening would give
+// one array two entries: error 6 under DBOPEN, before anything changes.
+TEST_F(DatabasesTest, OldFileWithANameAlreadyDefined) {
+  open(1, "M.DAT");
+  open(2, "D2.DAT");
+  define(2, "A", 1);
+  define(2, "Y", 3);
+  close(2);
+  const std::string file = file_bytes("D2.DAT");
+  restart();
+  open(1, "M.DAT");
+  define(2, "B", 0);
+  std::int32_t loc = define(2, "Y", 0);
+  define(1, "KEEP", 1);  // above them, so that the report's closing moves neither
+  console.out.clear();
+  EXPECT_EQ(expect_stop([&] { open(2, "D2.DAT", "OLD"); }), 0);
+  EXPECT_EQ(console.out, report_bytes("DBOPEN", 2, std::string(60, '\0'), message_line(6, "Y   ")));
+  EXPECT_EQ(file_bytes("D2.DAT"), file);
+  EXPECT_EQ(file_word(file_bytes("M.DAT"), 1, 4), 1);  // the report closed the master
+  // Database 2 as before: not open, its two memory-only arrays alone.
+  EXPECT_EQ(CTL.IOPEN[2], 0);
+  EXPECT_EQ(CTL.NARR[2], 2);
+  EXPECT_EQ(CTL.IRECN[2], 2);
+  EXPECT_EQ(NDIR(), 2);
+  std::string y = "Y";
+  const std::int32_t e = FINDAR(2, CharArg(y));
+  ASSERT_NE(e, 0);
+  EXPECT_EQ(IW(e + E_NVMAX), 0);
+  EXPECT_EQ(IW(e + E_LOC), loc);
+}
+
+// A database whose directory stands at the largest record number, in a
+// sparse file: reservations are refused (error 11) once the directory would
+// need a record past it, and the close writes it there.
+TEST_F(DatabasesTest, DirectoryAtTheLargestRecordNumber) {
+  constexpr std::int32_t kMax = INT32_MAX;
+  open(1, "M.DAT");
+  open(2, "G.DAT");
+  define(2, "G", 1);
+  close(2);
+  const std::string good = file_bytes("G.DAT");
+  // Only its first record: the file's length is a terabyte.
+  auto first_record = [](const char* name) {
+    std::string head(512, '\0');
+    int fd = ::open(name, O_RDONLY);
+    EXPECT_EQ(::pread(fd, head.data(), 512, 0), 512);
+    ::close(fd);
+    return head;
+  };
+  auto make_sparse = [&] {
+    // The good file's header pointing at record kMax, record 2, and the
+    // directory record at kMax; the records between are a hole.
+    std::string header = with_words(good.substr(0, 512), {{1, 1, kMax}, {1, 5, kMax - 1}, {1, 6, 1}});
+    std::string dir = good.substr(2 * 512, 512);
+    int fd = ::open("SPARSE.DAT", O_RDWR | O_CREAT | O_TRUNC, 0666);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, header.data(), 512, 0), 512);
+    ASSERT_EQ(::pwrite(fd, good.data() + 512, 512, 512), 512);
+    ASSERT_EQ(::pwrite(fd, dir.data(), 512, static_cast<off_t>(kMax - 1) * 512), 512);
+    ::close(fd);
+  };
+  struct Row {
+    int line;
+    int small;               // one-word arrays reserved first
+    std::int32_t nr;         // then an INT nr by 1 array with one version
+    bool refused;
+    std::int32_t ioffn;      // the next free word after the accepted ones
+  } rows[] = {
+      {__LINE__, 6, 1, true, 7},      // its entry would be the 8th: two records from kMax
+      {__LINE__, 5, 1, false, 7},     // the 7th entry still fits record kMax
+      {__LINE__, 0, 128, true, 1},    // the next free word would move into record kMax
+      {__LINE__, 0, 127, false, 128},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.line);
     restart();
     open(1, "M.DAT");
-    define(1, "MINE", 1);
-    write_file("BAD.DAT", r.bytes);
+    make_sparse();
+    open(2, "SPARSE.DAT", "OLD");
+    EXPECT_EQ(CTL.NARR[2], 1);
+    for (int i = 0; i < r.small; ++i) {
+      std::string name(1, static_cast<char>('H' + i));
+      std::int32_t loc;
+      DEFINE(2, CharArg(name), 1, 0, 1, 1, 0, loc);
+    }
+    std::string last = "LAST";
+    std::int32_t loc;
+    if (r.refused) {
+      console.out.clear();
+      EXPECT_EQ(expect_stop([&] { DEFINE(2, CharArg(last), 1, 0, r.nr, 1, 0, loc); }), 0);
+      EXPECT_EQ(console.out, report_bytes("DEFINE", 2, "SPARSE.DAT", message_line(11, "LAST")));
+    } else {
+      DEFINE(2, CharArg(last), 1, 0, r.nr, 1, 0, loc);
+      close(1);
+    }
+    const std::int32_t entries = 1 + r.small + (r.refused ? 0 : 1);
+    const std::string head = first_record("SPARSE.DAT");
+    EXPECT_EQ((std::vector<std::int32_t>{file_word(head, 1, 1), file_word(head, 1, 4),
+                                         file_word(head, 1, 5), file_word(head, 1, 6)}),
+              (std::vector<std::int32_t>{kMax, entries, kMax - 1, r.ioffn}));
+    // The file ends with the directory record at kMax and opens again.
+    restart();
+    open(1, "M.DAT");
+    open(2, "SPARSE.DAT", "OLD");
+    EXPECT_EQ(CTL.NARR[2], entries);
+    EXPECT_NE(FINDAR(2, CharArg(last)) != 0, r.refused);
+  }
+  std::remove("SPARSE.DAT");
+}
+
+// A database file that cannot be created or opened ends the program with its
+// cause, as the text file unit tells it.
+TEST_F(DatabasesTest, OpenFailureNamesItsCause) {
+  class RefusingFileSystem : public PosixFileSystem {
+   public:
+    int open(const char*, int, int) override {
+      errno = EACCES;
+      return -1;
+    }
+  };
+  ::mkdir("FOLDER.DAT", 0777);
+  struct Row {
+    int line;
+    bool refusing;
+    std::string name;
+    std::string message;
+  } rows[] = {
+      {__LINE__, true, "t3.dat", "KOV: OPEN on unit 11 failed: T3.DAT: Permission denied\n"},
+      {__LINE__, false, "no/such/folder/F.DAT",
+       "KOV: OPEN on unit 11 failed: NO/SUCH/FOLDER/F.DAT: No such file or directory\n"},
+      {__LINE__, false, "folder.dat", "KOV: OPEN on unit 11 failed: FOLDER.DAT: Is a directory\n"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.line);
+    restart();
+    RefusingFileSystem fs;
+    if (r.refusing) set_file_system(&fs);
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(expect_stop([&] { open(2, "BAD.DAT", "OLD"); }), 0);
-    std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("BAD.DAT"), std::string::npos) << err;
-    EXPECT_NE(err.find(r.reason), std::string::npos) << err;
-    EXPECT_EQ(console.out, "DATABASE FILE BAD.DAT NOT FOUND\r\nStop - Program terminated.\r\n\r\n");
-    EXPECT_EQ(file_bytes("BAD.DAT"), r.bytes);  // never written
-    EXPECT_EQ(file_word(file_bytes("M.DAT"), 1, 4), 1);  // the master was closed
+    EXPECT_EQ(expect_stop([&] { open(1, r.name); }), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), r.message);
+    set_file_system(nullptr);
+    EXPECT_EQ(console.out, "");
   }
 }
 

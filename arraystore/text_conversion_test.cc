@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <climits>
 #include <cstdio>
@@ -411,6 +413,13 @@ TEST_F(TextConversionTest, MissingTextFile) {
     EXPECT_EQ(console.out, report_bytes("TXT2DB", 2, "TC2.DAT", message_line(21)));
   }
   EXPECT_FALSE(file_exists("NOSUCH.ASC"));
+}
+
+// A folder cannot be read as a text file: error 21 like a missing file.
+TEST_F(TextConversionTest, FolderIsNoTextFile) {
+  ASSERT_EQ(::mkdir("DIR.ASC", 0777), 0);
+  EXPECT_EQ(expect_stop([] { TXT2DB("DIR.ASC", 2); }), 0);
+  EXPECT_EQ(console.out, report_bytes("TXT2DB", 2, "TC2.DAT", message_line(21)));
 }
 
 TEST_F(TextConversionTest, UnreadableTextEndsWithExitCodeOne) {

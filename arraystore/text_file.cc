@@ -142,6 +142,13 @@ bool open_text_input(int unit, std::string_view path) {
   std::string name = file_path(path);
   int fd = file_system().open(name.c_str(), O_RDONLY, 0);
   if (fd < 0) return false;
+  // A name that opens but cannot be read (a folder) is no text file either:
+  // a read of no bytes shows it without taking any.
+  char none;
+  if (file_system().read(fd, &none, 0) < 0) {
+    file_system().close(fd);
+    return false;
+  }
   ensure_buffer(text_unit);
   text_unit.fd = fd;
   text_unit.output = false;

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -103,6 +105,35 @@ TEST_F(TextFileTest, ReadsLfAndCrLfLines) {
 TEST_F(TextFileTest, OpenForInputOfAMissingFile) {
   EXPECT_FALSE(open_text_input(kTextUnit, "NONE.ASC"));
   EXPECT_FALSE(file_exists("NONE.ASC"));
+}
+
+// A name that opens but cannot be read as a text file is no input either:
+// a folder, or a file whose reads fail. Its descriptor is closed again.
+TEST_F(TextFileTest, OpenForInputOfWhatCannotBeRead) {
+  class FailingReads : public CountingFileSystem {
+   public:
+    ssize_t read(int, void*, std::size_t) override {
+      errno = EIO;
+      return -1;
+    }
+    int close(int fd) override {
+      ++closes;
+      return CountingFileSystem::close(fd);
+    }
+    int closes = 0;
+  };
+  ASSERT_EQ(::mkdir("FOLDER.ASC", 0777), 0);
+  EXPECT_FALSE(open_text_input(kTextUnit, "FOLDER.ASC"));
+  write_file("IN.ASC", "1\r\n");
+  FailingReads fs;
+  set_file_system(&fs);
+  EXPECT_FALSE(open_text_input(kTextUnit, "IN.ASC"));
+  set_file_system(nullptr);
+  EXPECT_EQ(fs.closes, 1);
+  // An empty file is a text file without lines.
+  write_file("EMPTY.ASC", "");
+  EXPECT_TRUE(open_text_input(kTextUnit, "EMPTY.ASC"));
+  close_text(kTextUnit);
 }
 
 TEST_F(TextFileTest, Failures) {
