@@ -64,32 +64,31 @@ std::int32_t mode_word(const std::string& path) {
   return dbfile::decode_word(word);
 }
 
-struct Visit {
-  Chars<4> name;
-  EntryAttributes a;
-};
-
 // FETCH and GET of versions 1 to NVW of every array of database `idb`.
 void read_every_version(I4 idb) {
-  std::vector<Visit> visits;
+  std::vector<Chars<4>> names;
   const std::int32_t n = NDIR();
   for (std::int32_t k = 0; k < n; ++k) {
     const std::int32_t entry = CTL.TOP + k * CTL.LDIR;
-    if (IW(entry + E_IDB) == idb) visits.push_back({entry_name(entry), GETENT(entry)});
+    if (IW(entry + E_IDB) == idb) names.push_back(entry_name(entry));
   }
   std::vector<I4> buffer;
-  for (Visit& v : visits) {
+  for (Chars<4>& name : names) {
+    // The buffer is sized for the array the name finds, as a caller sizes it.
+    const std::int32_t found = FINDAR(idb, name);
+    if (found == 0) continue;
+    const EntryAttributes a = GETENT(found);
     // Versions marked removed cannot be read: that is a report, not a path on.
-    if (v.a.NDROP != 0) continue;
-    for (I4 iver = 1; iver <= v.a.NVW; ++iver) {
-      if (iver == kVersionsVisited && v.a.NVW > kVersionsVisited) iver = v.a.NVW;
-      if (v.a.NSIZE >= 1 && v.a.NSIZE <= kFetchWords) {
-        buffer.assign(static_cast<std::size_t>(v.a.NSIZE), 0);
-        FETCH(idb, v.name, iver, buffer.data());
+    if (a.NDROP != 0) continue;
+    for (I4 iver = 1; iver <= a.NVW; ++iver) {
+      if (iver == kVersionsVisited && a.NVW > kVersionsVisited) iver = a.NVW;
+      if (a.NSIZE >= 1 && a.NSIZE <= kFetchWords) {
+        buffer.assign(static_cast<std::size_t>(a.NSIZE), 0);
+        FETCH(idb, name, iver, buffer.data());
       }
       I4 NDIRW = 0, NARRW = 0, NFREE = 0, LOC = 0;
       MEMUSE(NDIRW, NARRW, NFREE);
-      if (v.a.NSIZE <= NFREE) GET(idb, v.name, iver, LOC);
+      if (a.NSIZE <= NFREE) GET(idb, name, iver, LOC);
     }
   }
 }
