@@ -153,10 +153,10 @@ bool name_less(std::int32_t e1, std::int32_t e2) {
                                       IW_ptr(e2 + E_NAME), IW_ptr(e2 + E_NAME + 4));
 }
 
-// The n entries loaded from `first` on, each checked alone: two of one name
-// or two areas that share a word are a file the store never writes. Sorting
-// keeps this n log n. Returns the collision, or "" and the entries ordered
-// by name in `by_name`.
+// Checks the n entries loaded from `first` on against one another: two of
+// one name, or two areas that share a word, make a file the store never
+// writes. Sorting keeps this n log n. Returns the collision, or "" with the
+// entries ordered by name in `by_name`.
 std::string collision_fault(std::int32_t first, std::int32_t n, std::vector<std::int32_t>& by_name) {
   auto number = [&](std::int32_t e) { return std::to_string((e - first) / 16 + 1); };
   auto pair = [&](std::int32_t e1, std::int32_t e2) {
