@@ -148,7 +148,9 @@ void MEMUSE(std::int32_t& NDIRW, std::int32_t& NARRW, std::int32_t& NFREE) {
 void reset_global_areas() {
   CTL = ControlArea{};
   NAMCOM = NamesArea{};
-  for (std::int32_t i = 0; i <= POOLSZ; ++i) POOL[i] = 0;
+  // One memset: a word loop costs the fuzz targets most of their time
+  // under comparison tracing.
+  std::memset(POOL, 0, sizeof(std::int32_t) * (static_cast<std::size_t>(POOLSZ) + 1));
 }
 
 }  // namespace kov

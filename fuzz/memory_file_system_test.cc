@@ -1,0 +1,75 @@
+#include "fuzz/memory_file_system.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+namespace kov::fuzz {
+namespace {
+
+TEST(MemoryFileSystem, OpensExistingFilesAndCreatesOnlyWithCreate) {
+  MemoryFileSystem fs;
+  errno = 0;
+  EXPECT_EQ(fs.open("A", O_RDWR, 0), -1);
+  EXPECT_EQ(errno, ENOENT);
+  const int fd = fs.open("A", O_RDWR | O_CREAT, 0666);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(fs.pwrite(fd, "abc", 3, 0), 3);
+  EXPECT_EQ(fs.close(fd), 0);
+  EXPECT_EQ(fs.close(fd), -1);
+  EXPECT_EQ(fs.contents("A"), "abc");
+  const int again = fs.open("A", O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  EXPECT_EQ(fs.contents("A"), "");
+  char byte;
+  errno = 0;
+  EXPECT_EQ(fs.read(again, &byte, 1), -1);  // opened for writing only
+  EXPECT_EQ(errno, EBADF);
+  EXPECT_EQ(fs.unlink("A"), 0);
+  EXPECT_EQ(fs.open("A", O_RDONLY, 0), -1);
+}
+
+TEST(MemoryFileSystem, HolesReadAsZerosAndReadsStopAtTheEnd) {
+  MemoryFileSystem fs;
+  const std::uint64_t far = std::uint64_t{1} << 40;  // a record number past 2^31
+  ASSERT_TRUE(fs.put_at("S", far, "xy"));
+  const int fd = fs.open("S", O_RDONLY, 0);
+  char buf[6] = {1, 1, 1, 1, 1, 1};
+  EXPECT_EQ(fs.pread(fd, buf, sizeof buf, static_cast<off_t>(far - 4)), 6);
+  EXPECT_EQ(std::string(buf, 6), std::string("\0\0\0\0xy", 6));
+  EXPECT_EQ(fs.pread(fd, buf, sizeof buf, static_cast<off_t>(far + 1)), 1);
+  EXPECT_EQ(buf[0], 'y');
+  EXPECT_EQ(fs.pread(fd, buf, sizeof buf, static_cast<off_t>(far + 2)), 0);
+}
+
+TEST(MemoryFileSystem, SequentialReadsAndWritesAcrossBlocks) {
+  MemoryFileSystem fs;
+  std::string text(10000, ' ');
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
+  const int w = fs.open("T", O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  EXPECT_EQ(fs.write(w, text.data(), 4000), 4000);
+  EXPECT_EQ(fs.write(w, text.data() + 4000, 6000), 6000);
+  const int r = fs.open("T", O_RDONLY, 0);
+  std::string back(text.size(), '\0');
+  EXPECT_EQ(fs.read(r, back.data(), 5000), 5000);
+  EXPECT_EQ(fs.read(r, back.data() + 5000, 8000), 5000);
+  EXPECT_EQ(fs.read(r, back.data(), 1), 0);
+  EXPECT_EQ(back, text);
+}
+
+TEST(MemoryFileSystem, WritesPastTheCapacityFailLikeAFullDisk) {
+  MemoryFileSystem fs;
+  const std::string big(MemoryFileSystem::kCapacityBytes, 'z');
+  EXPECT_TRUE(fs.put_at("F", 0, big));
+  const int fd = fs.open("F", O_RDWR, 0);
+  errno = 0;
+  EXPECT_EQ(fs.pwrite(fd, "q", 1, static_cast<off_t>(big.size())), -1);
+  EXPECT_EQ(errno, ENOSPC);
+  EXPECT_EQ(fs.pwrite(fd, "q", 1, 0), 1);  // a block already held takes it
+  fs.clear();
+  EXPECT_TRUE(fs.put_at("G", 0, "after the clear"));
+}
+
+}  // namespace
+}  // namespace kov::fuzz

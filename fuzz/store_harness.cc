@@ -1,0 +1,79 @@
+#include "fuzz/store_harness.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "arraystore/database_file.h"
+#include "arraystore/file_format.h"
+#include "arraystore/store.h"
+
+// The working memory of the programs.
+KOV_PROGRAM_POOL(30000)
+
+namespace kov::fuzz {
+namespace {
+
+[[noreturn]] void throw_stop(int code) { throw ProgramStop{code}; }
+
+// The clock is fixed so that an input always runs the same way.
+void fixed_clock(DateTime& t) { t = {2026, 12, 21, 13, 5, 9}; }
+
+}  // namespace
+
+void FuzzConsole::write(std::string_view bytes) {
+  written += bytes.size();
+  if (show) std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+}
+
+bool FuzzConsole::read_line(std::string& line) {
+  return reader_.next(line, [this](char* buf, std::size_t n) -> ssize_t {
+    const std::size_t take = std::min(n, keyboard_.size() - next_);
+    std::memcpy(buf, keyboard_.data() + next_, take);
+    next_ += take;
+    return static_cast<ssize_t>(take);
+  });
+}
+
+void FuzzConsole::feed(std::string_view text) {
+  keyboard_ = text;
+  next_ = 0;
+  reader_.attach(buffer_, sizeof buffer_);
+}
+
+MemoryFileSystem& files() {
+  static MemoryFileSystem fs;
+  return fs;
+}
+
+FuzzConsole& fuzz_console() {
+  static FuzzConsole console;
+  return console;
+}
+
+void reset_store() {
+  set_file_system(&files());
+  reset_database_units();
+  reset_text_state();
+  files().clear();
+  reset_global_areas();
+  MAXMEM = 30000;
+  FuzzConsole& c = fuzz_console();
+  c.written = 0;
+  c.shared = false;
+  c.show = std::getenv("KOV_FUZZ_SHOW") != nullptr;
+  c.feed({});
+  set_console(&c);
+  set_exit_handler(throw_stop);
+  set_clock(fixed_clock);
+}
+
+std::int32_t record_word(std::string_view bytes, int record, int word) {
+  const std::size_t at = static_cast<std::size_t>(record - 1) * dbfile::kRecordBytes +
+                         static_cast<std::size_t>(word - 1) * dbfile::kWordBytes;
+  if (at + dbfile::kWordBytes > bytes.size()) return 0;
+  return dbfile::decode_word(reinterpret_cast<const unsigned char*>(bytes.data()) + at);
+}
+
+}  // namespace kov::fuzz
