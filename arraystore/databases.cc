@@ -124,6 +124,16 @@ Area area_of(const EntryAttributes& a) {
 
 // Checks one loaded entry; returns the limit broken, or "".
 std::string entry_fault(std::int32_t e, std::int32_t irecn, std::int32_t ioffn) {
+  // A name word is one character code, never a lower-case letter: the listing
+  // and the sorted lookup see only its low byte and every name sought is
+  // upper-cased, so any other word would make an array that cannot be found
+  // by the name it shows.
+  for (int k = 0; k < 4; ++k) {
+    const std::int32_t c = IW(e + E_NAME + k);
+    if (c < 0 || c > 255 || (c >= 'a' && c <= 'z')) {
+      return "name word " + std::to_string(k + 1) + " is " + std::to_string(c) + ", not an upper-case character code";
+    }
+  }
   const EntryAttributes a = GETENT(e);
   if (a.NT < 0 || a.NT > 2) return "NT is " + std::to_string(a.NT);
   if (a.MS < 0 || a.MS > 2) return "MS is " + std::to_string(a.MS);
