@@ -146,13 +146,41 @@ void run_bare(benchmark::State& state, const std::vector<Call>& calls) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kWords * 4);
 }
 
+// The bare loops again, but each record moved straight between the file and
+// its place in the caller's array, so that the floor also delivers the words
+// where the store must put them. Only the read or write of the last record
+// of a write, which SAVE merges with the words after the version, goes
+// through the one record buffer.
+void run_bare_in_place(benchmark::State& state, const std::vector<Call>& calls) {
+  store_with_array();
+  int fd = open(kFile, O_RDWR);
+  if (fd < 0) std::abort();
+  auto* words = reinterpret_cast<unsigned char*>(caller_array().data());
+  unsigned char record[kov::dbfile::kRecordBytes];
+  for (auto _ : state) {
+    for (const auto& [op, offset, n] : calls) {
+      const off_t at = offset - offset_of(kFirstRecord);
+      unsigned char* place = offset == offset_of(kLastRecord) ? record : words + at;
+      ssize_t r = op == 'R' ? pread(fd, place, n, offset) : pwrite(fd, place, n, offset);
+      if (r != static_cast<ssize_t>(n)) std::abort();
+    }
+    benchmark::ClobberMemory();
+  }
+  close(fd);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kWords * 4);
+}
+
 void BM_Get(benchmark::State& state) { run_store(state, get); }
 void BM_Fetch(benchmark::State& state) { run_store(state, fetch); }
 void BM_BareRead(benchmark::State& state) { run_bare(state, read_calls()); }
 void BM_Save(benchmark::State& state) { run_store(state, save); }
 void BM_Store(benchmark::State& state) { run_store(state, store); }
 void BM_BareWrite(benchmark::State& state) { run_bare(state, write_calls()); }
+void BM_BareReadInPlace(benchmark::State& state) { run_bare_in_place(state, read_calls()); }
+void BM_BareWriteInPlace(benchmark::State& state) { run_bare_in_place(state, write_calls()); }
 BENCHMARK(BM_Get);
+BENCHMARK(BM_BareReadInPlace);
+BENCHMARK(BM_BareWriteInPlace);
 BENCHMARK(BM_Fetch);
 BENCHMARK(BM_BareRead);
 BENCHMARK(BM_Save);
