@@ -5,6 +5,7 @@
 #include <string>
 
 #include "arraystore/file_layer.h"
+#include "arraystore/one_value_records.h"
 #include "arraystore/testing/test_support.h"
 #include "arraystore/textio.h"
 
@@ -214,6 +215,31 @@ TEST_F(TextFileTest, ManyElementLines) {
   counting_allocations = true;
   for (int i = 1; i < kCount; ++i) {
     read_list(kTextUnit, {InItem::real(x)});
+    if (x != i + 0.25) ++wrong;
+  }
+  counting_allocations = false;
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(allocations, 0);
+  EXPECT_LE(fs.reads, 8);
+  close_text(kTextUnit);
+
+  // The same through the direct path of one value per line.
+  fs.writes = fs.reads = 0;
+  open_text_output(kTextUnit, "BIG.ASC");
+  allocations = 0;
+  counting_allocations = true;
+  for (int i = 0; i < kCount; ++i) write_one_real(kTextUnit, i + 0.25);
+  counting_allocations = false;
+  EXPECT_EQ(allocations, 0);
+  close_text(kTextUnit);
+  EXPECT_LE(fs.writes, 8);
+  EXPECT_EQ(file_bytes("BIG.ASC").size(), static_cast<std::size_t>(kCount) * 27);
+  ASSERT_TRUE(open_text_input(kTextUnit, "BIG.ASC"));
+  wrong = 0;
+  allocations = 0;
+  counting_allocations = true;
+  for (int i = 0; i < kCount; ++i) {
+    read_one_value(kTextUnit, InItem::real(x));
     if (x != i + 0.25) ++wrong;
   }
   counting_allocations = false;
