@@ -54,9 +54,7 @@ void close_open_databases_keeping_files() {
 [[noreturn]] void refuse_file(std::int32_t IDB, CharArg FNAME, const std::string& why) {
   disconnect_database_file(IDB, false);
   std::string msg = "KOV: database file " + file_path(FNAME.view()) + " cannot be used: " + why + "\n";
-  if (::write(2, msg.data(), msg.size()) < 0) {
-    // Nothing more can be said when standard error itself fails.
-  }
+  write_error_output(msg);
   not_found_stop(FNAME);
 }
 
