@@ -61,6 +61,20 @@ class LineReader {
   // in a string of the reader's own.
   template <typename Read>
   bool next_view(std::string_view& line, Read&& read) {
+    const char* start = buf_ + pos_;
+    if (const char* nl = static_cast<const char*>(std::memchr(start, '\n', len_ - pos_))) {
+      pos_ = static_cast<std::size_t>(nl + 1 - buf_);
+      line = without_cr(std::string_view(start, static_cast<std::size_t>(nl - start)));
+      return true;
+    }
+    return next_view_refilled(line, read);
+  }
+
+ private:
+  // next_view once the buffer holds no whole line: out of the way of the
+  // common case.
+  template <typename Read>
+  [[gnu::noinline]] bool next_view_refilled(std::string_view& line, Read&& read) {
     for (;;) {
       const char* start = buf_ + pos_;
       const std::size_t left = len_ - pos_;
@@ -92,7 +106,6 @@ class LineReader {
     }
   }
 
- private:
   static std::string_view without_cr(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     return line;

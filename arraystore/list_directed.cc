@@ -368,6 +368,12 @@ std::string& scanned_line() {
   return line;
 }
 
+// The general reader for the one item of a read whose first line is read:
+// out of the way of the common case.
+[[gnu::noinline]] void read_generally_from(int unit, std::string_view first, const InItem& item) {
+  ListScanner(unit, scanned_line()).run_from(first, {item});
+}
+
 }  // namespace
 
 void write_list(int unit, std::initializer_list<OutItem> items) {
@@ -443,9 +449,10 @@ void read_list(int unit, std::initializer_list<InItem> items) {
 
 void read_one_value(int unit, const InItem& item) {
   std::string_view first;
-  if (!text_units::get_line_view("READ", unit, first)) end_of_input(unit);
-  if (parse_plain_number(first, item)) return;
-  ListScanner(unit, scanned_line()).run_from(first, {item});
+  const bool got = unit == kTextUnit ? text_units::text_read_line_view("READ", unit, first)
+                                     : text_units::get_line_view("READ", unit, first);
+  if (!got) end_of_input(unit);
+  if (!parse_plain_number(first, item)) read_generally_from(unit, first, item);
 }
 
 }  // namespace kov
