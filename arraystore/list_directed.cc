@@ -165,7 +165,7 @@ const char* skip_blanks(const char* p, const char* last) {
 // The common case of one integer or real item and a line that holds a plain
 // number (as the text file's element lines do), read where the line stands.
 // False, with nothing changed, for anything else.
-bool parse_plain_number(std::string_view line, const InItem& item) {
+[[gnu::always_inline]] inline bool parse_plain_number(std::string_view line, const InItem& item) {
   const char* last = line.data() + line.size();
   const char* first = skip_blanks(line.data(), last);
   if (first == last) return false;
