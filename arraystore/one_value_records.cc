@@ -1,4 +1,4 @@
-// The direct path of one-value list-directed records on the text file: each
+// The writers of the direct path of one-value records on the text file: each
 // element line is made in a fixed buffer, the number right-justified in
 // place and CR LF behind it, and copied whole into the text unit's buffer.
 // The general writer takes every other case (console units, values that are

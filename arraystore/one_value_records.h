@@ -3,7 +3,9 @@
 // place, and handed to its unit whole; a line that holds a plain number is
 // parsed where it stands. The records written are those of write_list with
 // the one item and the values read those of read_list with the one item: a
-// line that is not a plain number goes to the general reader.
+// line that is not a plain number goes to the general reader. The writers
+// are in one_value_records.cc, the reader beside the general one in
+// list_directed.cc.
 #pragma once
 
 #include <cstdint>
