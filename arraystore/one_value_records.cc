@@ -49,8 +49,8 @@ std::size_t put_real_field(char* field, double v) {
   // "d.ddddddddddddddde+XX", correctly rounded; the exponent after byte 18.
   char sci[32];
   const char* end = std::to_chars(sci, sci + sizeof sci, magnitude, std::chars_format::scientific, 15).ptr;
-  int exp10 = 0;
-  for (const char* q = sci + 19; q < end; ++q) exp10 = exp10 * 10 + (*q - '0');
+  int exp10 = (sci[19] - '0') * 10 + (sci[20] - '0');
+  if (end - sci == 22) exp10 = exp10 * 10 + (sci[21] - '0');  // three digits
   if (sci[18] == '-') exp10 = -exp10;
 
   if (magnitude >= 1.0 && magnitude < 1e7) {
@@ -80,13 +80,14 @@ std::size_t put_real_field(char* field, double v) {
   return 22 + (negative ? 1 : 0);
 }
 
-// Copies a finished line into the text unit's buffer; false when `unit` is
-// not a text unit connected for writing.
-template <std::size_t Bytes>
-bool put_line(int unit, const char (&line)[Bytes], std::size_t length) {
-  char* room = text_units::text_line_room(unit, length);
+// Copies the first `Length` bytes of a finished line into the text unit's
+// buffer; false when `unit` is not a text unit connected for writing.
+template <std::size_t Length, std::size_t Bytes>
+bool put_line(int unit, const char (&line)[Bytes]) {
+  static_assert(Length <= Bytes);
+  char* room = text_units::text_line_room(unit, Length);
   if (!room) return false;
-  std::memcpy(room, line, length);
+  std::memcpy(room, line, Length);
   return true;
 }
 
@@ -100,7 +101,7 @@ void write_one_integer(int unit, std::int32_t value) {
   char line[kIntegerLine];
   std::memcpy(line, text + 16 + n - (kIntegerLine - 2), kIntegerLine - 2);
   end_line(line, kIntegerLine - 2);
-  if (!put_line(unit, line, kIntegerLine)) write_list(unit, {value});
+  if (!put_line<kIntegerLine>(unit, line)) write_list(unit, {value});
 }
 
 void write_one_real(int unit, double value) {
@@ -108,7 +109,7 @@ void write_one_real(int unit, double value) {
   line[0] = ' ';
   if (std::isfinite(value) && put_real_field(line + 1, value) != 0) {
     end_line(line, kRealLine - 2);
-    if (put_line(unit, line, kRealLine)) return;
+    if (put_line<kRealLine>(unit, line)) return;
   }
   write_list(unit, {value});
 }
@@ -136,7 +137,7 @@ void write_one_complex(int unit, double re, double im) {
     std::memcpy(field + comma - kListRealWidth, real_part, kListRealWidth);
     field[comma - lr - 1] = '(';
     end_line(line, kComplexLine - 2);
-    if (put_line(unit, line, kComplexLine)) return;
+    if (put_line<kComplexLine>(unit, line)) return;
   }
   write_list(unit, {OutItem::complex(re, im)});
 }
