@@ -1,6 +1,7 @@
 // The console: its line marks and carriage control, keyboard reads, the
 // real console on standard input and output, and the ends of the program
 // (stop, failure, exit handler).
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,15 +43,24 @@ void exit_now(int code);
 ExitHandler exit_handler = exit_now;
 
 // Standard output through a buffer of its own, standard input line by line.
+// On a terminal the buffer is written out before every read, as soon as it
+// holds 8 KiB, and at the end. Redirected, it holds 64 KiB; before a read it
+// is written out only when standard input is not a regular file (a pipe may
+// come from a program that waits for each prompt), so a run with its input
+// from a file makes a handful of write calls instead of one per prompt.
 class RealConsole final : public Console {
  public:
   RealConsole() { reader_.attach(in_, sizeof in_); }
-  ~RealConsole() override { send(out_, used_); }  // best effort at the very end
+  // The return from main ends the program too: the console is closed (an
+  // open line ended, as every other end does) and the output written out, as
+  // well as it goes. After a stop or failure this finds both done.
+  ~RealConsole() override;
 
   void write(std::string_view bytes) override {
-    if (bytes.size() > sizeof out_ - used_) {
+    const std::size_t capacity = output_is_terminal() ? kTerminalBytes : sizeof out_;
+    if (bytes.size() > capacity - used_) {
       flush();
-      if (bytes.size() > sizeof out_) {
+      if (bytes.size() > capacity) {
         if (!send(bytes.data(), bytes.size())) fail();
         return;
       }
@@ -60,7 +70,7 @@ class RealConsole final : public Console {
   }
 
   bool read_line(std::string& line) override {
-    flush();
+    if (output_is_terminal() || !input_is_regular_file()) flush();
     return reader_.next(line, [](char* buf, std::size_t n) -> ssize_t {
       for (;;) {
         ssize_t r = ::read(0, buf, n);
@@ -71,10 +81,7 @@ class RealConsole final : public Console {
     });
   }
 
-  bool shared_marks() const override {
-    if (shared_ < 0) shared_ = (isatty(0) && isatty(1)) ? 1 : 0;
-    return shared_ == 1;
-  }
+  bool shared_marks() const override { return output_is_terminal() && input_is_terminal(); }
 
   void flush() override {
     std::size_t n = used_;
@@ -106,12 +113,43 @@ class RealConsole final : public Console {
     return true;
   }
 
-  char out_[8192];
+  static constexpr std::size_t kTerminalBytes = 8192;
+
+  // Each asked of the system once.
+  static bool output_is_terminal() {
+    static const bool terminal = isatty(1) == 1;
+    return terminal;
+  }
+  static bool input_is_terminal() {
+    static const bool terminal = isatty(0) == 1;
+    return terminal;
+  }
+  static bool input_is_regular_file() {
+    static const bool regular = [] {
+      struct stat st;
+      return fstat(0, &st) == 0 && S_ISREG(st.st_mode);
+    }();
+    return regular;
+  }
+
+  char out_[65536];
   std::size_t used_ = 0;
   char in_[8192];
   LineReader reader_;
-  mutable int shared_ = -1;
 };
+
+RealConsole::~RealConsole() {
+  if (console_broken) return;
+  if (writing_marks.open_line) {
+    if (sizeof out_ - used_ < 2 && send(out_, used_)) used_ = 0;
+    if (sizeof out_ - used_ >= 2) {
+      std::memcpy(out_ + used_, "\r\n", 2);
+      used_ += 2;
+    }
+    writing_marks.open_line = false;
+  }
+  send(out_, used_);
+}
 
 RealConsole& real_console() {
   static RealConsole console;
@@ -198,7 +236,6 @@ bool console_read_line(int unit, std::string& line) {
   Marks& m = reading_marks();
   if (m.open_line && !m.continued) c.write("\r\n");
   m.continued = false;
-  c.flush();
   if (!c.read_line(line)) return false;
   m.open_line = false;  // the echoed Enter key ended the line
   return true;
@@ -223,11 +260,25 @@ void STOP(std::string_view text) {
 
 void STOP() { STOP("Stop - Program terminated."); }
 
-void io_failure(std::string_view statement, int unit, std::string_view cause) {
-  if (!ending && !reporting_failure && !console_broken) {
+void write_error_output(std::string_view message) {
+  // What was shown comes before the message. A failure of that flush is
+  // reported here again, without a second flush.
+  if (!reporting_failure && !console_broken) {
     Flag guard(reporting_failure);
-    console().flush();  // what was shown comes before the message
+    console().flush();
   }
+  const char* p = message.data();
+  std::size_t n = message.size();
+  while (n > 0) {
+    ssize_t r = ::write(2, p, n);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;  // nothing more can be said when standard error fails
+    p += r;
+    n -= static_cast<std::size_t>(r);
+  }
+}
+
+void io_failure(std::string_view statement, int unit, std::string_view cause) {
   std::string message = "KOV: ";
   message += statement;
   message += " on ";
@@ -235,15 +286,7 @@ void io_failure(std::string_view statement, int unit, std::string_view cause) {
   message += " failed: ";
   message += cause;
   message += '\n';
-  const char* p = message.data();
-  std::size_t n = message.size();
-  while (n > 0) {
-    ssize_t r = ::write(2, p, n);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    p += r;
-    n -= static_cast<std::size_t>(r);
-  }
+  write_error_output(message);
   end_program(1);
 }
 

@@ -148,5 +148,111 @@ TEST_F(ConsoleProbeTest, RedirectedBadAnswer) {
   }
 }
 
+// The ends of the program, chosen by the number typed: each shows all the
+// output before it and its own texts, on a terminal and redirected (where
+// the output waits in its buffer to the end of the run).
+TEST_F(ConsoleProbeTest, EveryEndShowsTheWholeOutput) {
+  struct Case {
+    int line;
+    const char* input;
+    std::string end;  // after the echo of the number
+    int exit_code;
+    const char* error;  // redirected only
+  } cases[] = {
+      {__LINE__, "1", "\r\nINSPCT\r\n\r\n", 0, ""},
+      {__LINE__, "2", "\r\nNUMSTR ERROR\r\n\r\n", 0, ""},
+      {__LINE__, "3", "\r\nDATABASE FILE MISSING.DAT NOT FOUND\r\nStop - Program terminated.\r\n\r\n", 0, ""},
+      {__LINE__, "4", "\r\n" + kov::testing::report_bytes("DEFINE", 1, "PROBE.DAT", kov::testing::message_line(1, "A")),
+       0, ""},
+      {__LINE__, "5", "\r\n", 0, ""},
+      {__LINE__, "6", "\r\n", 1, "KOV: READ on unit * failed: end of input\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string echo = std::string(" GOT     ") + c.input;
+    write_file("IN.TXT", std::string(c.input) + "\n");
+    EXPECT_EQ(run_redirected(), c.exit_code);
+    EXPECT_EQ(file_bytes("OUT.TXT"), "CONSOLE PROBE\r\nTWO RECORDS\r\nENTER A NUMBER = " + echo + c.end);
+    EXPECT_EQ(file_bytes("ERR.TXT"), c.error);
+    if (c.exit_code != 0) continue;  // a terminal gives no end of input
+    ProbeRun run = run_on_terminal(std::string(c.input) + "\n");
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_EQ(run.out, "CONSOLE PROBE\r\nTWO RECORDS\r\nENTER A NUMBER =" + echo + c.end);
+  }
+}
+
+// Reads what the probe has written to `fd` (a pipe, or the file it writes)
+// until it ends with `text`; false after ten seconds.
+bool wait_for_output(int fd, bool is_pipe, const std::string& text, std::string& out) {
+  for (int waited = 0; waited < 10000; waited += 10) {
+    if (out.size() >= text.size() && out.compare(out.size() - text.size(), text.size(), text) == 0) return true;
+    char buf[4096];
+    if (is_pipe) {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 10) <= 0) continue;
+      ssize_t r = read(fd, buf, sizeof buf);
+      if (r <= 0) return false;
+      out.append(buf, static_cast<std::size_t>(r));
+    } else {
+      ssize_t r = pread(fd, buf, sizeof buf, static_cast<off_t>(out.size()));
+      if (r > 0) {
+        out.append(buf, static_cast<std::size_t>(r));
+      } else {
+        usleep(10000);
+      }
+    }
+  }
+  return false;
+}
+
+// Standard input from a pipe whose writer answers only once it has seen the
+// prompt: the prompt must be written out before the read, whether standard
+// output is a pipe or a file.
+TEST_F(ConsoleProbeTest, APromptReachesItsReaderBeforeTheRead) {
+  for (bool output_to_pipe : {true, false}) {
+    SCOPED_TRACE(output_to_pipe ? "output to a pipe" : "output to a file");
+    int in[2], out[2] = {-1, -1};
+    ASSERT_EQ(pipe(in), 0);
+    if (output_to_pipe) {
+      ASSERT_EQ(pipe(out), 0);
+    } else {
+      out[1] = open("OUT.TXT", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      out[0] = open("OUT.TXT", O_RDONLY);
+      ASSERT_GE(out[1], 0);
+      ASSERT_GE(out[0], 0);
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      close(in[0]);
+      close(in[1]);
+      close(out[0]);
+      close(out[1]);
+      execl(KOV_CONSOLE_PROBE, "console_probe", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    std::string shown;
+    const bool prompted = wait_for_output(out[0], output_to_pipe, "ENTER A NUMBER = ", shown);
+    EXPECT_TRUE(prompted) << "no prompt before the read; output so far: " << shown;
+    if (prompted) {
+      EXPECT_EQ(write(in[1], "42\n", 3), 3);
+    } else {
+      kill(pid, SIGKILL);
+    }
+    close(in[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (prompted) {
+      EXPECT_EQ(exit_code_of(status), 0);
+      wait_for_output(out[0], output_to_pipe, "DONE.\r\n\r\n", shown);
+      EXPECT_EQ(shown, "CONSOLE PROBE\r\nTWO RECORDS\r\nENTER A NUMBER =  GOT    42\r\nDONE.\r\n\r\n");
+    }
+    close(out[0]);
+  }
+}
+
 }  // namespace
 }  // namespace kov

@@ -83,9 +83,7 @@ void close_open_databases_keeping_files() {
                               const SlotState& before, const std::string& why) {
   abandon_open(IDB, old_top, before);
   std::string msg = "KOV: database file " + file_path(FNAME.view()) + " cannot be used: " + why + "\n";
-  if (::write(2, msg.data(), msg.size()) < 0) {
-    // Nothing more can be said when standard error itself fails.
-  }
+  write_error_output(msg);
   not_found_stop(FNAME);
 }
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace kov {
 
@@ -55,7 +56,60 @@ class LineReader {
     }
   }
 
+  // As `next`, but the line is left where it stands in the buffer: `line`
+  // views it until the next call. A line longer than the buffer is gathered
+  // in a string of the reader's own.
+  template <typename Read>
+  bool next_view(std::string_view& line, Read&& read) {
+    const char* start = buf_ + pos_;
+    if (const char* nl = static_cast<const char*>(std::memchr(start, '\n', len_ - pos_))) {
+      pos_ = static_cast<std::size_t>(nl + 1 - buf_);
+      line = without_cr(std::string_view(start, static_cast<std::size_t>(nl - start)));
+      return true;
+    }
+    return next_view_refilled(line, read);
+  }
+
  private:
+  // next_view once the buffer holds no whole line: out of the way of the
+  // common case.
+  template <typename Read>
+  [[gnu::noinline]] bool next_view_refilled(std::string_view& line, Read&& read) {
+    for (;;) {
+      const char* start = buf_ + pos_;
+      const std::size_t left = len_ - pos_;
+      if (const char* nl = static_cast<const char*>(std::memchr(start, '\n', left))) {
+        pos_ = static_cast<std::size_t>(nl + 1 - buf_);
+        line = without_cr(std::string_view(start, static_cast<std::size_t>(nl - start)));
+        return true;
+      }
+      if (eof_) {
+        if (left == 0) return false;
+        pos_ = len_;
+        line = without_cr(std::string_view(start, left));
+        return true;
+      }
+      if (left == cap_) {  // the buffer holds part of one line only
+        if (!next(long_line_, read)) return false;
+        line = long_line_;
+        return true;
+      }
+      std::memmove(buf_, start, left);  // the line's beginning to the front
+      pos_ = 0;
+      len_ = left;
+      ssize_t r = read(buf_ + len_, cap_ - len_);
+      if (r <= 0) {
+        eof_ = true;
+      } else {
+        len_ += static_cast<std::size_t>(r);
+      }
+    }
+  }
+
+  static std::string_view without_cr(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+  }
   static bool finish(std::string& line, bool got_any) {
     if (!got_any) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -66,6 +120,7 @@ class LineReader {
   std::size_t cap_ = 0;
   std::size_t pos_ = 0, len_ = 0;
   bool eof_ = false;
+  std::string long_line_;
 };
 
 }  // namespace kov

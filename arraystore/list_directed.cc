@@ -1,12 +1,14 @@
 // List-directed records: writing items in their fixed fields within the
 // record budget, and reading free-form values with separators, repeat
 // counts, null values and the slash.
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "arraystore/number_text.h"
+#include "arraystore/one_value_records.h"
 #include "arraystore/text_units.h"
 #include "arraystore/textio.h"
 
@@ -142,6 +144,55 @@ void read_real(int unit, std::string_view t, double& out) {
   }
 }
 
+// The first character from `p` on that is not a blank or a tab. The blanks
+// that right-justify a number are passed eight at a time.
+const char* skip_blanks(const char* p, const char* last) {
+  constexpr std::uint64_t kEightBlanks = 0x2020202020202020u;
+  while (last - p >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if (const std::uint64_t differ = word ^ kEightBlanks) {
+      const int bit = std::endian::native == std::endian::little ? std::countr_zero(differ) : std::countl_zero(differ);
+      p += bit / 8;
+      break;
+    }
+    p += 8;
+  }
+  while (p < last && is_blank(*p)) ++p;
+  return p;
+}
+
+// The common case of one integer or real item and a line that holds a plain
+// number (as the text file's element lines do), read where the line stands.
+// False, with nothing changed, for anything else.
+[[gnu::always_inline]] inline bool parse_plain_number(std::string_view line, const InItem& item) {
+  const char* last = line.data() + line.size();
+  const char* first = skip_blanks(line.data(), last);
+  if (first == last) return false;
+  char c = *first == '-' && first + 1 < last ? first[1] : *first;
+  if (!((c >= '0' && c <= '9') || c == '.')) return false;  // no "+", "inf", "nan"
+  std::from_chars_result res;
+  std::int32_t i = 0;
+  double v = 0;
+  if (item.kind == InItem::Kind::Integer) {
+    res = std::from_chars(first, last, i);
+  } else if (item.kind == InItem::Kind::Real) {
+    res = std::from_chars(first, last, v, std::chars_format::general);
+  } else {
+    return false;
+  }
+  if (res.ec != std::errc() || (res.ptr != last && !is_separator(*res.ptr))) return false;
+  if (item.kind == InItem::Kind::Integer) {
+    if (c == '.') return false;
+    *item.i = i;
+  } else {
+    *item.re = v;
+  }
+  return true;
+}
+
+[[noreturn]] void end_of_input(int unit) { io_failure("READ", unit, "end of input"); }
+
 // Reads the list-directed values of one read statement from its lines.
 class ListScanner {
  public:
@@ -149,7 +200,19 @@ class ListScanner {
 
   void run(std::initializer_list<InItem> items) {
     next_line();
-    if (items.size() == 1 && read_plain_number(*items.begin())) return;
+    if (items.size() == 1 && parse_plain_number(line_, *items.begin())) return;
+    scan(items);
+  }
+
+  // As run, with `first` as the statement's first line, already read.
+  void run_from(std::string_view first, std::initializer_list<InItem> items) {
+    line_.assign(first);
+    pos_ = 0;
+    scan(items);
+  }
+
+ private:
+  void scan(std::initializer_list<InItem> items) {
     const InItem* item = items.begin();
     const InItem* const last = items.end();
     bool at_start = true;
@@ -194,41 +257,9 @@ class ListScanner {
     }
   }
 
- private:
   void next_line() {
-    if (!text_units::get_line("READ", unit_, line_)) io_failure("READ", unit_, "end of input");
+    if (!text_units::get_line("READ", unit_, line_)) end_of_input(unit_);
     pos_ = 0;
-  }
-
-  // The common case of one integer or real item and a line that holds a
-  // plain number (as the text file's element lines do): read in place.
-  // False, with nothing changed, for anything else.
-  bool read_plain_number(const InItem& item) {
-    std::size_t p = 0;
-    while (p < line_.size() && is_blank(line_[p])) ++p;
-    if (p == line_.size()) return false;
-    const char* first = line_.data() + p;
-    const char* last = line_.data() + line_.size();
-    char c = *first == '-' && first + 1 < last ? first[1] : *first;
-    if (!((c >= '0' && c <= '9') || c == '.')) return false;  // no "+", "inf", "nan"
-    std::from_chars_result res;
-    std::int32_t i = 0;
-    double v = 0;
-    if (item.kind == InItem::Kind::Integer) {
-      res = std::from_chars(first, last, i);
-    } else if (item.kind == InItem::Kind::Real) {
-      res = std::from_chars(first, last, v, std::chars_format::general);
-    } else {
-      return false;
-    }
-    if (res.ec != std::errc() || (res.ptr != last && !is_separator(*res.ptr))) return false;
-    if (item.kind == InItem::Kind::Integer) {
-      if (c == '.') return false;
-      *item.i = i;
-    } else {
-      *item.re = v;
-    }
-    return true;
   }
 
   // The characters from `from` up to the next separator or the end of the line.
@@ -331,6 +362,18 @@ class ListScanner {
   std::size_t pos_ = 0;
 };
 
+// The line of the list-directed read under way.
+std::string& scanned_line() {
+  static std::string line;
+  return line;
+}
+
+// The general reader for the one item of a read whose first line is read:
+// out of the way of the common case.
+[[gnu::noinline]] void read_generally_from(int unit, std::string_view first, const InItem& item) {
+  ListScanner(unit, scanned_line()).run_from(first, {item});
+}
+
 }  // namespace
 
 void write_list(int unit, std::initializer_list<OutItem> items) {
@@ -401,8 +444,15 @@ void write_list(int unit, std::initializer_list<OutItem> items) {
 }
 
 void read_list(int unit, std::initializer_list<InItem> items) {
-  static std::string line;
-  ListScanner(unit, line).run(items);
+  ListScanner(unit, scanned_line()).run(items);
+}
+
+void read_one_value(int unit, const InItem& item) {
+  std::string_view first;
+  const bool got = unit == kTextUnit ? text_units::text_read_line_view("READ", unit, first)
+                                     : text_units::get_line_view("READ", unit, first);
+  if (!got) end_of_input(unit);
+  if (!parse_plain_number(first, item)) read_generally_from(unit, first, item);
 }
 
 }  // namespace kov

@@ -170,6 +170,9 @@ TEST_F(ListReadTest, SingleValues) {
       {"16#FF", 255, -1},     {",", 99, -99},         {"/", 99, -99},        {"7 8", 7, 7.0},
       {"  42,", 42, 42.0},    {"2147483647", 2147483647, 2147483647.0},     {"4/", 4, 4.0},
       {"2*,", 99, -99},
+      // Leading blanks and tabs, fewer and more than eight of them.
+      {"           5", 5, 5.0},  {"                  6", 6, 6.0},  {"        \t  -7", -7, -7.0},
+      {"\t\t9", 9, 9.0},        {"   \t   8", 8, 8.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -8,6 +8,7 @@
 
 #include "arraystore/arraystore.h"
 #include "arraystore/error_report.h"
+#include "arraystore/one_value_records.h"
 #include "arraystore/store.h"
 #include "arraystore/textio.h"
 #include "arraystore/words.h"
@@ -36,15 +37,15 @@ void WRTXT(std::int32_t IU, const std::int32_t* IA, std::int32_t NT, std::int32_
   const std::int64_t n = element_count(NR, NC, MS);
   switch (NT) {
     case 0:
-      for (std::int64_t i = 0; i < n; ++i) write_list(IU, {IA[i]});
+      for (std::int64_t i = 0; i < n; ++i) write_one_integer(IU, IA[i]);
       break;
     case 1:
-      for (std::int64_t i = 0; i < n; ++i) write_list(IU, {load_real(IA + 2 * i)});
+      for (std::int64_t i = 0; i < n; ++i) write_one_real(IU, load_real(IA + 2 * i));
       break;
     case 2:
       for (std::int64_t i = 0; i < n; ++i) {
         const std::int32_t* w = IA + 4 * i;
-        write_list(IU, {OutItem::complex(load_real(w), load_real(w + 2))});
+        write_one_complex(IU, load_real(w), load_real(w + 2));
       }
       break;
     default:
@@ -57,7 +58,7 @@ void RDTXT(std::int32_t IU, std::int32_t* IA, std::int32_t NT, std::int32_t NR, 
   const std::int64_t n = element_count(NR, NC, MS);
   switch (NT) {
     case 0:
-      for (std::int64_t i = 0; i < n; ++i) read_list(IU, {InItem::integer(IA[i])});
+      for (std::int64_t i = 0; i < n; ++i) read_one_value(IU, InItem::integer(IA[i]));
       break;
     case 1:
       // Through a local: an element need not be aligned for a double. The
@@ -65,7 +66,7 @@ void RDTXT(std::int32_t IU, std::int32_t* IA, std::int32_t NT, std::int32_t NR, 
       for (std::int64_t i = 0; i < n; ++i) {
         std::int32_t* w = IA + 2 * i;
         double v = load_real(w);
-        read_list(IU, {InItem::real(v)});
+        read_one_value(IU, InItem::real(v));
         store_real(w, v);
       }
       break;
@@ -73,7 +74,7 @@ void RDTXT(std::int32_t IU, std::int32_t* IA, std::int32_t NT, std::int32_t NR, 
       for (std::int64_t i = 0; i < n; ++i) {
         std::int32_t* w = IA + 4 * i;
         double re = load_real(w), im = load_real(w + 2);
-        read_list(IU, {InItem::complex(re, im)});
+        read_one_value(IU, InItem::complex(re, im));
         store_real(w, re);
         store_real(w + 2, im);
       }

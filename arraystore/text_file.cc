@@ -62,6 +62,21 @@ TextUnit& connected_unit(std::string_view statement, int unit) {
   return text_unit;
 }
 
+TextUnit& input_unit(std::string_view statement, int unit) {
+  TextUnit& u = connected_unit(statement, unit);
+  if (u.output) io_failure(statement, unit, "the unit is connected for writing");
+  return u;
+}
+
+// The reads of the line reader on the unit's file.
+auto file_reader(TextUnit& u, int unit) {
+  return [&u, unit](char* buf, std::size_t n) -> ssize_t {
+    ssize_t r = file_system().read(u.fd, buf, n);
+    if (r < 0) io_failure("READ", unit, std::strerror(errno));
+    return r;
+  };
+}
+
 // Disconnects the unit; the buffered records are written unless `drop`.
 void disconnect(int unit, bool drop) {
   TextUnit& u = text_unit;
@@ -108,14 +123,23 @@ void text_write_record(std::string_view statement, int unit, std::string_view re
   u.used += need;
 }
 
+char* text_line_room(int unit, std::size_t n) {
+  TextUnit& u = text_unit;
+  if (unit != kTextUnit || u.fd < 0 || !u.output) return nullptr;
+  if (n > kTextBufferBytes - u.used) flush_buffer(u, unit);
+  char* p = u.buffer.get() + u.used;
+  u.used += n;
+  return p;
+}
+
 bool text_read_line(std::string_view statement, int unit, std::string& line) {
-  TextUnit& u = connected_unit(statement, unit);
-  if (u.output) io_failure(statement, unit, "the unit is connected for writing");
-  return u.reader.next(line, [&](char* buf, std::size_t n) -> ssize_t {
-    ssize_t r = file_system().read(u.fd, buf, n);
-    if (r < 0) io_failure("READ", unit, std::strerror(errno));
-    return r;
-  });
+  TextUnit& u = input_unit(statement, unit);
+  return u.reader.next(line, file_reader(u, unit));
+}
+
+bool text_read_line_view(std::string_view statement, int unit, std::string_view& line) {
+  TextUnit& u = input_unit(statement, unit);
+  return u.reader.next_view(line, file_reader(u, unit));
 }
 
 void flush_and_disconnect_text_units() { disconnect(kTextUnit, false); }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "arraystore/file_layer.h"
+#include "arraystore/one_value_records.h"
 #include "arraystore/testing/test_support.h"
 #include "arraystore/textio.h"
 
@@ -220,38 +221,52 @@ TEST_F(TextFileTest, ResetDropsWhatIsBuffered) {
 }
 
 // The bulk path: 200 000 real element lines out and back, in few system
-// calls and without an allocation per element.
+// calls and without an allocation per element, through the general
+// statements and through the direct path of one value per line.
 TEST_F(TextFileTest, ManyElementLines) {
   constexpr int kCount = 200000;
   CountingFileSystem fs;
   set_file_system(&fs);
-  open_text_output(kTextUnit, "BIG.ASC");
-  write_list(kTextUnit, {0.5});  // buffers made before counting
-  allocations = 0;
-  counting_allocations = true;
-  for (int i = 1; i < kCount; ++i) write_list(kTextUnit, {i + 0.25});
-  counting_allocations = false;
-  EXPECT_EQ(allocations, 0);
-  close_text(kTextUnit);
-  EXPECT_LE(fs.writes, 8);
-  EXPECT_EQ(file_bytes("BIG.ASC").size(), static_cast<std::size_t>(kCount) * 27);
+  auto out_and_back = [&](void (*write)(double), void (*read)(double&)) {
+    fs.writes = fs.reads = 0;
+    open_text_output(kTextUnit, "BIG.ASC");
+    write(0.5);  // buffers made before counting
+    allocations = 0;
+    counting_allocations = true;
+    for (int i = 1; i < kCount; ++i) write(i + 0.25);
+    counting_allocations = false;
+    EXPECT_EQ(allocations, 0);
+    close_text(kTextUnit);
+    EXPECT_LE(fs.writes, 8);
+    EXPECT_EQ(file_bytes("BIG.ASC").size(), static_cast<std::size_t>(kCount) * 27);
 
-  ASSERT_TRUE(open_text_input(kTextUnit, "BIG.ASC"));
-  double x = 0;
-  read_list(kTextUnit, {InItem::real(x)});
-  EXPECT_EQ(x, 0.5);
-  int wrong = 0;
-  allocations = 0;
-  counting_allocations = true;
-  for (int i = 1; i < kCount; ++i) {
-    read_list(kTextUnit, {InItem::real(x)});
-    if (x != i + 0.25) ++wrong;
+    ASSERT_TRUE(open_text_input(kTextUnit, "BIG.ASC"));
+    double x = 0;
+    read(x);
+    EXPECT_EQ(x, 0.5);
+    int wrong = 0;
+    allocations = 0;
+    counting_allocations = true;
+    for (int i = 1; i < kCount; ++i) {
+      read(x);
+      if (x != i + 0.25) ++wrong;
+    }
+    counting_allocations = false;
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(allocations, 0);
+    EXPECT_LE(fs.reads, 8);
+    close_text(kTextUnit);
+  };
+  {
+    SCOPED_TRACE("general statements");
+    out_and_back([](double v) { write_list(kTextUnit, {v}); },
+                 [](double& x) { read_list(kTextUnit, {InItem::real(x)}); });
   }
-  counting_allocations = false;
-  EXPECT_EQ(wrong, 0);
-  EXPECT_EQ(allocations, 0);
-  EXPECT_LE(fs.reads, 8);
-  close_text(kTextUnit);
+  {
+    SCOPED_TRACE("one value per line");
+    out_and_back([](double v) { write_one_real(kTextUnit, v); },
+                 [](double& x) { read_one_value(kTextUnit, InItem::real(x)); });
+  }
   set_file_system(nullptr);
 }
 

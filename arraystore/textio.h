@@ -120,6 +120,8 @@ void close_console_unit(int unit);
 // Stop with a text, or without one ("Stop - Program terminated."); exit code 0.
 [[noreturn]] void STOP(std::string_view text);
 [[noreturn]] void STOP();
+// Writes `message` on standard error, after what the console output holds.
+void write_error_output(std::string_view message);
 // The failure of a statement that nothing handles; exit code 1.
 // `statement` names its kind ("READ", "WRITE", "OPEN", "CLOSE", ...).
 [[noreturn]] void io_failure(std::string_view statement, int unit, std::string_view cause);
@@ -130,7 +132,9 @@ class Console {
  public:
   virtual ~Console() = default;
   virtual void write(std::string_view bytes) = 0;
-  // One line without its line end; false at the end of the input.
+  // One line without its line end; false at the end of the input. The real
+  // console first writes out what it holds, unless standard input is a
+  // regular file and standard output no terminal.
   virtual bool read_line(std::string& line) = 0;
   // True when standard input and standard output are both terminals.
   virtual bool shared_marks() const = 0;

@@ -1,5 +1,7 @@
 // Routing records between the text statements and their units: the console
 // units show and read on the console, every other unit is a text file unit.
+#include <string>
+
 #include "arraystore/text_units.h"
 #include "arraystore/textio.h"
 
@@ -16,6 +18,16 @@ void put_record(std::string_view statement, int unit, std::string_view record, b
 bool get_line(std::string_view statement, int unit, std::string& line) {
   if (is_console_unit(unit)) return console_read_line(unit, line);
   return text_read_line(statement, unit, line);
+}
+
+bool get_line_view(std::string_view statement, int unit, std::string_view& line) {
+  if (is_console_unit(unit)) {
+    static std::string console_line;
+    if (!console_read_line(unit, console_line)) return false;
+    line = console_line;
+    return true;
+  }
+  return text_read_line_view(statement, unit, line);
 }
 
 }  // namespace kov::text_units

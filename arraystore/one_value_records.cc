@@ -1,0 +1,145 @@
+// The writers of the direct path of one-value records on the text file: each
+// element line is made in a fixed buffer, the number right-justified in
+// place and CR LF behind it, and copied whole into the text unit's buffer.
+// The general writer takes every other case (console units, values that are
+// not finite numbers).
+#include "arraystore/one_value_records.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "arraystore/number_text.h"
+#include "arraystore/text_units.h"
+
+namespace kov {
+namespace {
+
+using number_text::kListComplexWidth;
+using number_text::kListIntegerWidth;
+using number_text::kListRealWidth;
+
+// Bytes of the element lines with their CR LF: a blank and the field.
+constexpr std::size_t kIntegerLine = 1 + kListIntegerWidth + 2;
+constexpr std::size_t kRealLine = 1 + kListRealWidth + 2;
+constexpr std::size_t kComplexLine = 1 + kListComplexWidth + 2;
+
+// A line with its CR LF behind the field.
+template <std::size_t Bytes>
+void end_line(char (&line)[Bytes], std::size_t length) {
+  line[length] = '\r';
+  line[length + 1] = '\n';
+}
+
+// The list-directed text of a finite real (16 significant digits; fixed
+// form with 15 digits after the point for magnitudes from 1 up to below
+// 10 000 000, else d.ddddddddddddddd and a three-digit exponent)
+// right-justified in the 24 columns at `field`, blanks before it. Byte 24 of
+// `field` is overwritten too. Returns the text's length, or 0 when the text
+// would not fit the field.
+std::size_t put_real_field(char* field, double v) {
+  static constexpr char kZero[] = "0.000000000000000E+000";  // also a negative zero
+  std::memset(field, ' ', kListRealWidth);
+  if (v == 0) {
+    std::memcpy(field + kListRealWidth - (sizeof kZero - 1), kZero, sizeof kZero - 1);
+    return sizeof kZero - 1;
+  }
+  const bool negative = v < 0;
+  const double magnitude = std::fabs(v);
+  // "d.ddddddddddddddde+XX", correctly rounded; the exponent after byte 18.
+  char sci[32];
+  const char* end = std::to_chars(sci, sci + sizeof sci, magnitude, std::chars_format::scientific, 15).ptr;
+  int exp10 = (sci[19] - '0') * 10 + (sci[20] - '0');
+  if (end - sci == 22) exp10 = exp10 * 10 + (sci[21] - '0');  // three digits
+  if (sci[18] == '-') exp10 = -exp10;
+
+  if (magnitude >= 1.0 && magnitude < 1e7) {
+    // before digits, the point in column 8, then 15 digits: the rest of the
+    // 16 and zeros. A carry of the rounding gives one digit more before it.
+    const int before = exp10 + 1;
+    if (before < 1 || before + (negative ? 1 : 0) > 8) return 0;
+    char digits[32];
+    digits[0] = sci[0];
+    std::memcpy(digits + 1, sci + 2, 15);
+    std::memset(digits + 16, '0', 16);
+    std::memcpy(field + 8 - before, digits, 8);  // the 8 bytes up to the point and beyond
+    field[8] = '.';
+    std::memcpy(field + 9, digits + before, 16);  // 15 digits and byte 24
+    if (negative) field[7 - before] = '-';
+    return static_cast<std::size_t>(16 + before + (negative ? 1 : 0));
+  }
+  // d.ddddddddddddddd, "E", the exponent's sign and three digits.
+  std::memcpy(field + 2, sci, 17);
+  field[19] = 'E';
+  field[20] = exp10 < 0 ? '-' : '+';
+  const unsigned e = static_cast<unsigned>(exp10 < 0 ? -exp10 : exp10);
+  field[21] = static_cast<char>('0' + e / 100);
+  field[22] = static_cast<char>('0' + e / 10 % 10);
+  field[23] = static_cast<char>('0' + e % 10);
+  if (negative) field[1] = '-';
+  return 22 + (negative ? 1 : 0);
+}
+
+// Copies the first `Length` bytes of a finished line into the text unit's
+// buffer; false when `unit` is not a text unit connected for writing.
+template <std::size_t Length, std::size_t Bytes>
+bool put_line(int unit, const char (&line)[Bytes]) {
+  static_assert(Length <= Bytes);
+  char* room = text_units::text_line_room(unit, Length);
+  if (!room) return false;
+  std::memcpy(room, line, Length);
+  return true;
+}
+
+}  // namespace
+
+void write_one_integer(int unit, std::int32_t value) {
+  // The text after 16 blanks; the line is the 12 bytes that end with it.
+  char text[16 + number_text::kNumberTextBytes];
+  std::memset(text, ' ', 16);
+  const std::size_t n = number_text::integer_text(text + 16, value, 1);
+  char line[kIntegerLine];
+  std::memcpy(line, text + 16 + n - (kIntegerLine - 2), kIntegerLine - 2);
+  end_line(line, kIntegerLine - 2);
+  if (!put_line<kIntegerLine>(unit, line)) write_list(unit, {value});
+}
+
+void write_one_real(int unit, double value) {
+  char line[kRealLine + 1];  // one more for the field's byte 24 beyond
+  line[0] = ' ';
+  if (std::isfinite(value) && put_real_field(line + 1, value) != 0) {
+    end_line(line, kRealLine - 2);
+    if (put_line<kRealLine>(unit, line)) return;
+  }
+  write_list(unit, {value});
+}
+
+void write_one_complex(int unit, double re, double im) {
+  // Each part right-justified in a field of its own, then "(", the real
+  // part, ",", the imaginary part and ")" right-justified in 51 columns: the
+  // imaginary part's field copied to end where ")" begins, the real part's
+  // to end where "," stands, each over the blanks of the one before.
+  char real_part[kListRealWidth + 1], imaginary_part[kListRealWidth + 1];
+  std::size_t lr = 0, li = 0;
+  if (std::isfinite(re) && std::isfinite(im)) {
+    lr = put_real_field(real_part, re);
+    li = put_real_field(imaginary_part, im);
+  }
+  if (lr != 0 && li != 0) {
+    char line[kComplexLine];
+    char* field = line + 1;
+    std::memset(line, ' ', kComplexLine);
+    const std::size_t close = kListComplexWidth - 1;
+    field[close] = ')';
+    std::memcpy(field + close - kListRealWidth, imaginary_part, kListRealWidth);
+    const std::size_t comma = close - li - 1;
+    field[comma] = ',';
+    std::memcpy(field + comma - kListRealWidth, real_part, kListRealWidth);
+    field[comma - lr - 1] = '(';
+    end_line(line, kComplexLine - 2);
+    if (put_line<kComplexLine>(unit, line)) return;
+  }
+  write_list(unit, {OutItem::complex(re, im)});
+}
+
+}  // namespace kov
