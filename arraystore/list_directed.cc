@@ -1,10 +1,13 @@
 // List-directed records: writing items in their fixed fields within the
 // record budget, and reading free-form values with separators, repeat
 // counts, null values and the slash.
+#include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "arraystore/number_text.h"
@@ -66,6 +69,36 @@ void parse_integer(int unit, std::string_view t, std::int32_t& out) {
   if (negative) v = -v;
   if (v > INT32_MAX) bad_value(unit, "integer out of range", t);
   out = static_cast<std::int32_t>(v);
+}
+
+// The largest 8-byte real written with the 16 significant digits of a
+// list-directed record, 1.797693134862316E+308, lies above that real, so it
+// would not read back. Text in std::from_chars form (`first` to `last`,
+// already checked) whose value overflows but is not above that one is read as
+// the largest real of its sign, so that every value written reads back.
+bool largest_real_as_written(const char* first, const char* last, double& out) {
+  const char* e = std::find_if(first, last, [](char c) { return c == 'e' || c == 'E'; });
+  int exponent = 0;
+  if (e != last) {
+    const char* digits = e + 1 < last && e[1] == '+' ? e + 2 : e + 1;
+    auto [end, ec] = std::from_chars(digits, last, exponent);
+    if (ec != std::errc() || end != last) return false;
+  }
+  // A tenth of the value, which is in range: its mantissa with the exponent
+  // one less.
+  char tenth[kMaxRealText + 16];
+  const std::size_t mantissa = static_cast<std::size_t>(e - first);
+  if (mantissa + 16 > sizeof tenth) return false;
+  std::memcpy(tenth, first, mantissa);
+  auto [end, ec] = std::to_chars(tenth + mantissa + 1, tenth + sizeof tenth, exponent - 1);
+  if (ec != std::errc()) return false;
+  tenth[mantissa] = 'e';
+  double v;
+  if (std::from_chars(tenth, end, v).ec != std::errc()) return false;
+  constexpr double kLargestWrittenTenth = 1.797693134862316e307;
+  if (std::fabs(v) > kLargestWrittenTenth) return false;
+  out = std::copysign(std::numeric_limits<double>::max(), v);
+  return true;
 }
 
 // An optionally signed real: digits with an optional point, then an optional
@@ -131,6 +164,7 @@ bool parse_real(std::string_view t, double& out, bool& out_of_range) {
   }
   auto res = std::from_chars(first, last, out);
   if (res.ec == std::errc::result_out_of_range) {
+    if (largest_real_as_written(first, last, out)) return true;
     out_of_range = true;
     return false;
   }

@@ -148,6 +148,15 @@ TEST_F(ListReadTest, Reals) {
       {"1E3", 1000.0},      {"1.5-3", 0.0015},   {"1.5+3", 1500.0},   {"-.25E1", -2.5},
       {"3.5 7", 3.5},       {"0.1", 0.1},        {"1.000000000000000E-001", 0.1},
       {"  9999999.500000000000000", 9999999.5},
+      // The largest real as a record shows it, 16 digits rounded up past it,
+      // reads back as that real.
+      {"1.797693134862316E+308", std::numeric_limits<double>::max()},
+      {"-1.797693134862316E+308", -std::numeric_limits<double>::max()},
+      {"1.797693134862316d308", std::numeric_limits<double>::max()},
+      {"17976931348623160000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+       "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+       "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+       "000000000000000", std::numeric_limits<double>::max()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -254,6 +263,8 @@ TEST_F(ListReadTest, Failures) {
       {{"1E"}, Real, "not a real number: \"1E\""},
       {{"Inf"}, Real, "not a real number: \"Inf\""},
       {{"1e999"}, Real, "real value out of range: \"1e999\""},
+      {{"1.797693134862317E+308"}, Real, "real value out of range: \"1.797693134862317E+308\""},
+      {{"-1.8E308"}, Real, "real value out of range: \"-1.8E308\""},
       {{"(1,2"}, Complex, "not a complex number: \"(1,2\""},
       {{"1.5"}, Complex, "not a complex number: \"1.5\""},
       {{"(1;2)"}, Complex, "not a complex number: \"(1;2)\""},

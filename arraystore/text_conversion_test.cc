@@ -5,6 +5,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,25 @@ TEST_F(TextConversionTest, RoundTripsEveryTypeAndMode) {
     std::int32_t loc = IW(e2 + E_LOC);
     ASSERT_GT(loc, 0);
     EXPECT_EQ(std::vector<std::int32_t>(IW_ptr(loc), IW_ptr(loc) + last.size()), last);
+  }
+}
+
+// The largest real shows as 1.797693134862316E+308, above itself: it must
+// still read back, in a real and in both parts of a complex.
+TEST_F(TextConversionTest, LargestRealsRoundTrip) {
+  const double big = std::numeric_limits<double>::max();
+  std::int32_t r = define(1, "R", 1, 1, 1, 2, 0);
+  put_reals(r, {big, -big});
+  save(1, "R", 1);
+  std::int32_t c = define(1, "C", 1, 2, 1, 1, 0);
+  put_reals(c, {-big, big});
+  save(1, "C", 1);
+  DB2TXT(1, "BIG.ASC");
+  TXT2DB("BIG.ASC", 2);
+  for (const char* name : {"R", "C"}) {
+    SCOPED_TRACE(name);
+    std::vector<std::int32_t> a = fetch(1, name, 1), b = fetch(2, name, 1);
+    EXPECT_EQ(a, b);
   }
 }
 
