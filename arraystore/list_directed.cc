@@ -78,12 +78,15 @@ void parse_integer(int unit, std::string_view t, std::int32_t& out) {
 // the largest real of its sign, so that every value written reads back.
 bool largest_real_as_written(const char* first, const char* last, double& out) {
   const char* e = std::find_if(first, last, [](char c) { return c == 'e' || c == 'E'; });
-  int exponent = 0;
+  std::int64_t exponent = 0;
   if (e != last) {
     const char* digits = e + 1 < last && e[1] == '+' ? e + 2 : e + 1;
     auto [end, ec] = std::from_chars(digits, last, exponent);
     if (ec != std::errc() || end != last) return false;
   }
+  // A mantissa of at most kMaxRealText digits with an exponent this low
+  // cannot overflow (it underflowed); the bound also keeps one less in range.
+  if (exponent < -static_cast<std::int64_t>(kMaxRealText)) return false;
   // A tenth of the value, which is in range: its mantissa with the exponent
   // one less.
   char tenth[kMaxRealText + 16];

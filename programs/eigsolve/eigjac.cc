@@ -258,7 +258,7 @@ std::int32_t eigjac_counting_thresholds(RealWords A, RealWords V, std::int32_t N
     // stand (equal huge diagonal elements with a small one beside them), so
     // the matrix is first run as it stands, and that run is kept when no
     // operation of it left the range. Only then are its results not exactly
-    // those of the stated formulas.
+    // those of the plain formulas.
     const std::int32_t count = static_cast<std::int32_t>(static_cast<std::int64_t>(N) * (N + 1) / 2);
     std::vector<double> given(static_cast<std::size_t>(count));
     for (std::int32_t p = 1; p <= count; ++p) given[p - 1] = A.get(p);

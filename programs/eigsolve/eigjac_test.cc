@@ -455,7 +455,7 @@ TEST(EigjacTest, MatricesWhoseSquaresOverflowOrUnderflowEndRight) {
 
 // An ordinary matrix times 2^s gives exactly 2^s times its eigenvalues and
 // the same eigenvectors, bit for bit, on either side of both ends of the
-// range outside which the routine scales: inside, the stated formulas scale
+// range outside which the routine scales: inside, the plain formulas scale
 // exactly by themselves; outside, the routine scales by a power of two.
 TEST(EigjacTest, PowerOfTwoTimesAMatrixGivesExactlyScaledResults) {
   const std::int32_t n = 6;
@@ -502,11 +502,11 @@ TEST(EigjacTest, PowerOfTwoTimesAMatrixGivesExactlyScaledResults) {
   }
 }
 
-// Matrices large enough to be scaled down on which the stated formulas still
+// Matrices large enough to be scaled down on which the plain formulas still
 // neither overflow nor underflow (equal or close huge diagonal elements with
 // small ones beside them): the routine gives the bits of the formulas as they
 // stand, which scaling down would change by losing the small squares.
-TEST(EigjacTest, LargeMatricesThatStayInRangeGiveTheBitsOfTheStatedFormulas) {
+TEST(EigjacTest, LargeMatricesThatStayInRangeGiveTheBitsOfThePlainFormulas) {
   struct Case {
     int line;
     std::int32_t n;
@@ -535,9 +535,9 @@ TEST(EigjacTest, LargeMatricesThatStayInRangeGiveTheBitsOfTheStatedFormulas) {
 }
 
 // The cross-check over the whole range: random matrices at every scale, some
-// with elements of very different sizes; wherever the stated formulas run
+// with elements of very different sizes; wherever the plain formulas run
 // with no operation out of range, the routine gives exactly their bits.
-TEST(EigjacTest, EveryMatrixThatStaysInRangeGivesTheBitsOfTheStatedFormulas) {
+TEST(EigjacTest, EveryMatrixThatStaysInRangeGivesTheBitsOfThePlainFormulas) {
   std::mt19937 gen(7);
   std::uniform_int_distribution<int> scale(-1074, 1023);
   std::uniform_int_distribution<int> spread(0, 120);
@@ -581,7 +581,7 @@ TEST(EigjacTest, MatricesOfMixedMagnitudesEnd) {
   const double golden = (3.0 + std::sqrt(5.0)) / 2.0;
   const double tiny = std::ldexp(1.0, -1074);
   const Case cases[] = {
-      // x = 0 and the square of A(1,2) subnormal: the stated rotation gives NaN.
+      // x = 0 and the square of A(1,2) subnormal: the plain rotation gives NaN.
       {__LINE__, 2, {1.0, 1e-160, 1.0}, {1.0, 1.0}},
       {__LINE__, 2, {1e300, 1e-100, 1e300}, {1e300, 1e300}},
       {__LINE__, 2, {1e300, 1e-100, -1e300}, {1e300, -1e300}},
