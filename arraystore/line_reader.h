@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "arraystore/inlining.h"
+
 namespace kov {
 
 class LineReader {
@@ -74,7 +76,7 @@ class LineReader {
   // next_view once the buffer holds no whole line: out of the way of the
   // common case.
   template <typename Read>
-  [[gnu::noinline]] bool next_view_refilled(std::string_view& line, Read&& read) {
+  KOV_NOINLINE bool next_view_refilled(std::string_view& line, Read&& read) {
     for (;;) {
       const char* start = buf_ + pos_;
       const std::size_t left = len_ - pos_;

@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 
+#include "arraystore/inlining.h"
 #include "arraystore/number_text.h"
 #include "arraystore/one_value_records.h"
 #include "arraystore/text_units.h"
@@ -202,7 +203,7 @@ const char* skip_blanks(const char* p, const char* last) {
 // The common case of one integer or real item and a line that holds a plain
 // number (as the text file's element lines do), read where the line stands.
 // False, with nothing changed, for anything else.
-[[gnu::always_inline]] inline bool parse_plain_number(std::string_view line, const InItem& item) {
+KOV_ALWAYS_INLINE bool parse_plain_number(std::string_view line, const InItem& item) {
   const char* last = line.data() + line.size();
   const char* first = skip_blanks(line.data(), last);
   if (first == last) return false;
@@ -407,7 +408,7 @@ std::string& scanned_line() {
 
 // The general reader for the one item of a read whose first line is read:
 // out of the way of the common case.
-[[gnu::noinline]] void read_generally_from(int unit, std::string_view first, const InItem& item) {
+KOV_NOINLINE void read_generally_from(int unit, std::string_view first, const InItem& item) {
   ListScanner(unit, scanned_line()).run_from(first, {item});
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "arraystore/file_layer.h"
+#include "arraystore/inlining.h"
 #include "arraystore/one_value_records.h"
 #include "arraystore/testing/test_support.h"
 #include "arraystore/textio.h"
@@ -19,13 +20,13 @@ long allocations = 0;
 }  // namespace
 
 // Not inlined, so that the compiler does not pair this free with a new it sees.
-[[gnu::noinline]] void* operator new(std::size_t n) {
+KOV_NOINLINE void* operator new(std::size_t n) {
   if (counting_allocations) ++allocations;
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+KOV_NOINLINE void operator delete(void* p) noexcept { std::free(p); }
+KOV_NOINLINE void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace kov {
 namespace {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "arraystore/inlining.h"
+
 namespace kov {
 namespace {
 
@@ -36,7 +38,7 @@ inline void rotate_pair(RealWords X, std::int32_t ip, std::int32_t iq, double s,
 // quotient above overflowed or underflowed, and such a rotation would either
 // leave A(P, Q) as it is, sweep after sweep, or spoil every element it touched.
 // Inlined into the sweep, which is called from two places.
-[[gnu::always_inline]] inline bool rotate(RealWords A, RealWords V, std::int32_t N,
+KOV_ALWAYS_INLINE bool rotate(RealWords A, RealWords V, std::int32_t N,
                                           std::int32_t EVMODE, std::int32_t P, std::int32_t Q) {
   const std::int32_t colp = column_offset(P);
   const std::int32_t colq = column_offset(Q);

@@ -15,6 +15,8 @@
 #include <random>
 #include <vector>
 
+#include "arraystore/inlining.h"
+
 namespace {
 
 constexpr std::int32_t kOrder = 99;
@@ -39,7 +41,7 @@ inline void rotate_pair(double* x, std::int32_t ip, std::int32_t iq, double s, d
 
 // The baseline: element 0 of a and v is unused, so that positions count
 // from 1.
-__attribute__((noinline, noclone)) void plain_eigjac(double* a, double* v, std::int32_t n) {
+KOV_NOINLINE void plain_eigjac(double* a, double* v, std::int32_t n) {
   const double relacc = static_cast<double>(1.0E-6f);
   const double norm_factor = static_cast<double>(1.414f);
   auto col = [](std::int32_t j) { return (j * j - j) / 2; };

@@ -26,6 +26,7 @@
 #include <random>
 #include <vector>
 
+#include "arraystore/inlining.h"
 #include "programs/linsolve/solgen.h"
 #include "programs/linsolve/solsym.h"
 
@@ -41,7 +42,7 @@ volatile std::int32_t right_hand_sides = 1;
 volatile float eps = 1.0E-7f;
 
 // SOLGEN's operations on plain doubles: a[x - 1] for A.get(x).
-__attribute__((noinline)) void plain_solgen(double* r, double* a, std::int32_t M, std::int32_t N,
+KOV_NOINLINE void plain_solgen(double* r, double* a, std::int32_t M, std::int32_t N,
                                             float EPS, std::int32_t& IER) {
   if (M < 1) {
     IER = -1;
@@ -144,7 +145,7 @@ __attribute__((noinline)) void plain_solgen(double* r, double* a, std::int32_t M
 }
 
 // SOLSYM's operations on plain doubles.
-__attribute__((noinline)) void plain_solsym(double* r, double* a, std::int32_t M, std::int32_t N,
+KOV_NOINLINE void plain_solsym(double* r, double* a, std::int32_t M, std::int32_t N,
                                             float EPS, std::int32_t& IER, double* aux) {
   if (M < 1) {
     IER = -1;
