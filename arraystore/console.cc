@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "arraystore/line_reader.h"
@@ -38,9 +39,14 @@ bool ending = false;
 bool reporting_failure = false;
 // Set when standard output cannot be written: nothing more is sent there.
 bool console_broken = false;
+// Set once an allocation failure is being reported.
+bool out_of_memory_reported = false;
 
 void exit_now(int code);
 ExitHandler exit_handler = exit_now;
+
+std::string failure_message(std::string_view statement, int unit, std::string_view cause);
+void send_to_error_output(std::string_view message);
 
 // Standard output through a buffer of its own, standard input line by line.
 // On a terminal the buffer is written out before every read, as soon as it
@@ -71,14 +77,17 @@ class RealConsole final : public Console {
 
   bool read_line(std::string& line) override {
     if (output_is_terminal() || !input_is_regular_file()) flush();
-    return reader_.next(line, [](char* buf, std::size_t n) -> ssize_t {
-      for (;;) {
-        ssize_t r = ::read(0, buf, n);
-        if (r >= 0) return r;
-        if (errno == EINTR) continue;
-        io_failure("READ", console_unit_in_use, std::strerror(errno));
-      }
-    });
+    return reader_.next(
+        line,
+        [](char* buf, std::size_t n) -> ssize_t {
+          for (;;) {
+            ssize_t r = ::read(0, buf, n);
+            if (r >= 0) return r;
+            if (errno == EINTR) continue;
+            io_failure("READ", console_unit_in_use, std::strerror(errno));
+          }
+        },
+        [] { text_units::line_too_long("READ", console_unit_in_use); });
   }
 
   bool shared_marks() const override { return output_is_terminal() && input_is_terminal(); }
@@ -94,6 +103,15 @@ class RealConsole final : public Console {
     int error = errno;
     console_broken = true;
     io_failure("WRITE", console_unit_in_use, std::strerror(error));
+  }
+
+  // The failure of the final write, inside the exit that the return from
+  // main began: reported as io_failure does, and the exit code made 1.
+  [[noreturn]] static void fail_at_exit() {
+    int error = errno;
+    console_broken = true;
+    send_to_error_output(failure_message("WRITE", console_unit_in_use, std::strerror(error)));
+    _exit(1);
   }
 
   static bool send(const char* p, std::size_t n) {
@@ -141,14 +159,16 @@ class RealConsole final : public Console {
 RealConsole::~RealConsole() {
   if (console_broken) return;
   if (writing_marks.open_line) {
-    if (sizeof out_ - used_ < 2 && send(out_, used_)) used_ = 0;
-    if (sizeof out_ - used_ >= 2) {
-      std::memcpy(out_ + used_, "\r\n", 2);
-      used_ += 2;
+    if (sizeof out_ - used_ < 2) {
+      if (!send(out_, used_)) fail_at_exit();
+      used_ = 0;
     }
+    std::memcpy(out_ + used_, "\r\n", 2);
+    used_ += 2;
     writing_marks.open_line = false;
   }
-  send(out_, used_);
+  if (!send(out_, used_)) fail_at_exit();
+  used_ = 0;
 }
 
 RealConsole& real_console() {
@@ -208,6 +228,42 @@ void append_unit(std::string& s, int unit) {
   }
 }
 
+std::string failure_message(std::string_view statement, int unit, std::string_view cause) {
+  std::string message = "KOV: ";
+  message += statement;
+  message += " on ";
+  append_unit(message, unit);
+  message += " failed: ";
+  message += cause;
+  message += '\n';
+  return message;
+}
+
+// Writes `message` on standard error as it stands.
+void send_to_error_output(std::string_view message) {
+  const char* p = message.data();
+  std::size_t n = message.size();
+  while (n > 0) {
+    ssize_t r = ::write(2, p, n);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;  // nothing more can be said when standard error fails
+    p += r;
+    n -= static_cast<std::size_t>(r);
+  }
+}
+
+// An allocation that fails anywhere in the store or a program ends the run
+// as a failed statement does: the message and exit code 1, never
+// std::terminate. The message is a literal, so that nothing more is asked
+// for; an allocation that fails on the way out just ends the run.
+void out_of_memory() {
+  if (out_of_memory_reported) call_exit_handler(1);
+  out_of_memory_reported = true;
+  write_error_output("KOV: memory allocation failed: out of memory\n");
+  end_program(1);
+}
+[[maybe_unused]] const std::new_handler previous_new_handler = std::set_new_handler(out_of_memory);
+
 }  // namespace
 
 namespace text_units {
@@ -228,6 +284,10 @@ void console_show_record(int unit, std::string_view record, bool no_record_end) 
   }
   writing_marks.open_line = true;
   writing_marks.continued = no_record_end;
+}
+
+void line_too_long(std::string_view statement, int unit) {
+  io_failure(statement, unit, "a line longer than " + std::to_string(kLineLimitBytes) + " bytes");
 }
 
 bool console_read_line(int unit, std::string& line) {
@@ -267,26 +327,11 @@ void write_error_output(std::string_view message) {
     Flag guard(reporting_failure);
     console().flush();
   }
-  const char* p = message.data();
-  std::size_t n = message.size();
-  while (n > 0) {
-    ssize_t r = ::write(2, p, n);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;  // nothing more can be said when standard error fails
-    p += r;
-    n -= static_cast<std::size_t>(r);
-  }
+  send_to_error_output(message);
 }
 
 void io_failure(std::string_view statement, int unit, std::string_view cause) {
-  std::string message = "KOV: ";
-  message += statement;
-  message += " on ";
-  append_unit(message, unit);
-  message += " failed: ";
-  message += cause;
-  message += '\n';
-  write_error_output(message);
+  write_error_output(failure_message(statement, unit, cause));
   end_program(1);
 }
 
@@ -300,6 +345,7 @@ void reset_text_state() {
   ending = false;
   reporting_failure = false;
   console_broken = false;
+  out_of_memory_reported = false;
   text_units::drop_text_units();
 }
 

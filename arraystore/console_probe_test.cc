@@ -254,5 +254,133 @@ TEST_F(ConsoleProbeTest, APromptReachesItsReaderBeforeTheRead) {
   }
 }
 
+// A terminal in raw mode for one side of the probe: neither echo nor any
+// change of the bytes. False when none can be had.
+bool raw_terminal(int& master, int& slave) {
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+    ADD_FAILURE() << "openpty: " << std::strerror(errno);
+    return false;
+  }
+  termios t{};
+  tcgetattr(slave, &t);
+  cfmakeraw(&t);
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  tcsetattr(slave, TCSANOW, &t);
+  return true;
+}
+
+// Exactly one of standard input and standard output on a terminal: the
+// console keeps two pairs of marks, as when both are redirected, so the
+// echo follows the prompt with its control blank shown. With the keyboard
+// on a terminal and the output in a file, the prompt must be in the file
+// before the read; with the output on a terminal it is shown there.
+TEST_F(ConsoleProbeTest, InputOnATerminalAndOutputInAFile) {
+  struct Case {
+    const char* typed;
+    const char* after_prompt;
+    int exit_code;
+    const char* error;
+  } cases[] = {
+      {"42\n", " GOT    42\r\nDONE.\r\n\r\n", 0, ""},
+      {"abc\n", "\r\n", 1, "KOV: READ on unit * failed: not an integer: \"abc\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    int master = -1, slave = -1;
+    if (!raw_terminal(master, slave)) return;
+    int out = open("OUT.TXT", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open("ERR.TXT", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int watch = open("OUT.TXT", O_RDONLY);
+    ASSERT_GE(out, 0);
+    ASSERT_GE(err, 0);
+    ASSERT_GE(watch, 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(master);
+      if (dup2(slave, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+      execl(KOV_CONSOLE_PROBE, "console_probe", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(slave);
+    close(out);
+    close(err);
+    std::string shown;
+    const bool prompted = wait_for_output(watch, false, "ENTER A NUMBER = ", shown);
+    EXPECT_TRUE(prompted) << "no prompt before the read; output so far: " << shown;
+    EXPECT_EQ(shown, "CONSOLE PROBE\r\nTWO RECORDS\r\nENTER A NUMBER = ");
+    if (prompted) {
+      const std::size_t n = std::strlen(c.typed);
+      EXPECT_EQ(write(master, c.typed, n), static_cast<ssize_t>(n));
+    } else {
+      kill(pid, SIGKILL);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(watch);
+    close(master);
+    if (!prompted) continue;
+    EXPECT_EQ(exit_code_of(status), c.exit_code);
+    EXPECT_EQ(file_bytes("OUT.TXT"), std::string("CONSOLE PROBE\r\nTWO RECORDS\r\nENTER A NUMBER = ") + c.after_prompt);
+    EXPECT_EQ(file_bytes("ERR.TXT"), c.error);
+  }
+}
+
+TEST_F(ConsoleProbeTest, OutputOnATerminalAndInputFromAFile) {
+  struct Case {
+    const char* input;
+    const char* after_prompt;
+    int exit_code;
+    const char* error;
+  } cases[] = {
+      {"42\n", " GOT    42\r\nDONE.\r\n\r\n", 0, ""},
+      {"6\n", " GOT     6\r\n", 1, "KOV: READ on unit * failed: end of input\n"},
+      {"5\n", " GOT     5\r\n", 0, ""},  // the return from main
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    write_file("IN.TXT", c.input);
+    int master = -1, slave = -1;
+    if (!raw_terminal(master, slave)) return;
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(master);
+      int in = open("IN.TXT", O_RDONLY);
+      int err = open("ERR.TXT", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (in < 0 || err < 0 || dup2(in, 0) < 0 || dup2(slave, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+      execl(KOV_CONSOLE_PROBE, "console_probe", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(slave);
+    std::string shown;
+    char buf[4096];
+    for (;;) {
+      pollfd p{master, POLLIN, 0};
+      int ready = poll(&p, 1, 10000);
+      if (ready == 0) {
+        kill(pid, SIGKILL);
+        ADD_FAILURE() << "the probe did not end; output so far: " << shown;
+        break;
+      }
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready < 0) break;
+      ssize_t r = read(master, buf, sizeof buf);
+      if (r > 0) {
+        shown.append(buf, static_cast<std::size_t>(r));
+      } else if (r < 0 && errno == EINTR) {
+        continue;
+      } else {
+        break;  // EIO once the program has ended
+      }
+    }
+    close(master);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(exit_code_of(status), c.exit_code);
+    EXPECT_EQ(shown, std::string("CONSOLE PROBE\r\nTWO RECORDS\r\nENTER A NUMBER = ") + c.after_prompt);
+    EXPECT_EQ(file_bytes("ERR.TXT"), c.error);
+  }
+}
+
 }  // namespace
 }  // namespace kov

@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,28 @@ TEST_F(ConsoleTest, FailureWhileAFailureEnds) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "KOV: READ on unit 0 failed: end of input\n"
             "KOV: WRITE on unit 16 failed: No space left on device\n");
+}
+
+// The store installs a new-handler: an allocation that fails ends the
+// program as a failed statement does (the output shown first, then the
+// message, exit code 1), never through std::terminate. A failure while that
+// end runs ends the program at once.
+TEST_F(ConsoleTest, AnAllocationFailureEndsTheProgramWithAMessage) {
+  static const Layout record(R"((A, \))");
+  write_formatted(6, record, {" A"});
+  const std::new_handler handler = std::get_new_handler();
+  ASSERT_NE(handler, nullptr);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(expect_stop([&] { handler(); }), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "KOV: memory allocation failed: out of memory\n");
+  EXPECT_EQ(console.out, "A\r\n");  // no stop text, the open line ended
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(expect_stop([&] { handler(); }), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  reset_text_state();
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(expect_stop([&] { handler(); }), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "KOV: memory allocation failed: out of memory\n");
 }
 
 }  // namespace

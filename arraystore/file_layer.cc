@@ -1,6 +1,7 @@
 #include "arraystore/file_layer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,7 +25,15 @@ auto retry(F f) {
 }  // namespace
 
 int PosixFileSystem::open(const char* path, int flags, int mode) {
-  return retry([&] { return ::open(path, flags | O_CLOEXEC, mode); });
+  int fd = retry([&] { return ::open(path, flags | O_CLOEXEC, mode); });
+  if (fd < 0 || fd > 2) return fd;
+  // A standard descriptor was closed: the file moves to the lowest free
+  // descriptor from 3 on, so that the console's writes never reach it.
+  int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  int error = errno;
+  ::close(fd);
+  errno = error;
+  return moved;
 }
 ssize_t PosixFileSystem::pread(int fd, void* buf, std::size_t n, off_t offset) {
   return retry([&] { return ::pread(fd, buf, n, offset); });
@@ -40,6 +49,10 @@ ssize_t PosixFileSystem::write(int fd, const void* buf, std::size_t n) {
 }
 int PosixFileSystem::close(int fd) { return ::close(fd); }
 int PosixFileSystem::unlink(const char* path) { return ::unlink(path); }
+bool PosixFileSystem::is_regular_file(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
 
 std::string file_path(std::string_view fixed_name) {
   std::size_t n = fixed_name.size();

@@ -4,6 +4,10 @@
 // `file_system()`, so that tests can make a transfer fail, come short or be
 // counted by installing their own `FileSystem` (derive from PosixFileSystem
 // and override what the test needs).
+//
+// No file opened here gets descriptor 0, 1 or 2: a program started with one
+// of them closed must not have a database or text file where the console or
+// the failure messages write.
 #pragma once
 
 #include <sys/types.h>
@@ -25,6 +29,9 @@ class FileSystem {
   virtual ssize_t write(int fd, const void* buf, std::size_t n) = 0;
   virtual int close(int fd) = 0;
   virtual int unlink(const char* path) = 0;
+  // Whether the open file is a regular file (not a folder, a device or a
+  // pipe); false too when the system cannot tell.
+  virtual bool is_regular_file(int fd) = 0;
 };
 
 class PosixFileSystem : public FileSystem {
@@ -36,6 +43,7 @@ class PosixFileSystem : public FileSystem {
   ssize_t write(int fd, const void* buf, std::size_t n) override;
   int close(int fd) override;
   int unlink(const char* path) override;
+  bool is_regular_file(int fd) override;
 };
 
 // The file name a fixed-length name stands for: trailing blanks dropped, as

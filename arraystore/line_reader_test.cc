@@ -45,11 +45,11 @@ std::vector<std::string> read_lines(const std::string& input, std::size_t capaci
     bool by_view = mode == 0 || (mode == 2 && i % 2 == 0);
     if (by_view) {
       std::string_view line;
-      if (!reader.next_view(line, read)) break;
+      if (!reader.next_view(line, read, [] { ADD_FAILURE() << "no line here is too long"; })) break;
       lines.emplace_back(line);
     } else {
       std::string line;
-      if (!reader.next(line, read)) break;
+      if (!reader.next(line, read, [] { ADD_FAILURE() << "no line here is too long"; })) break;
       lines.push_back(line);
     }
   }
@@ -81,6 +81,79 @@ TEST(LineReader, ViewsAndCopiesSplitAlike) {
       }
     }
   }
+}
+
+// A line reader with a limit of 8 bytes and a buffer of `capacity`: each
+// line read by copy or by view, and the calls of too_long counted.
+struct LimitedRead {
+  std::vector<std::string> lines;
+  int refusals = 0;
+};
+LimitedRead read_limited(const std::string& input, std::size_t capacity, bool by_view) {
+  std::vector<char> buffer(capacity);
+  LineReader reader;
+  reader.attach(buffer.data(), buffer.size(), 8);
+  std::size_t at = 0;
+  auto read = [&](char* buf, std::size_t n) -> ssize_t {
+    std::size_t k = std::min({n, std::size_t{3}, input.size() - at});
+    input.copy(buf, k, at);
+    at += k;
+    return static_cast<ssize_t>(k);
+  };
+  LimitedRead result;
+  auto too_long = [&] { ++result.refusals; };
+  for (;;) {
+    if (by_view) {
+      std::string_view line;
+      if (!reader.next_view(line, read, too_long)) break;
+      result.lines.emplace_back(line);
+    } else {
+      std::string line;
+      if (!reader.next(line, read, too_long)) break;
+      result.lines.push_back(line);
+    }
+  }
+  return result;
+}
+
+// The limit counts the bytes before the line end (LF, or CR LF): a line of
+// the limit reads, one byte more calls too_long once; when that returns,
+// the line comes cut at the limit and the next line reads as usual.
+TEST(LineReader, ALineLongerThanTheLimitIsRefused) {
+  struct Case {
+    std::string input;
+    std::vector<std::string> lines;
+    int refusals;
+  } cases[] = {
+      {"12345678\nx", {"12345678", "x"}, 0},
+      {"12345678\r\nx", {"12345678", "x"}, 0},
+      {"12345678\r", {"12345678"}, 0},
+      {"123456789\nx", {"12345678", "x"}, 1},
+      {"1234567\r9\nx", {"1234567\r", "x"}, 1},
+      {"12345678\r\r\nx", {"12345678", "x"}, 1},
+      {"123456789", {"12345678"}, 1},
+      {"12345678" + std::string(100, 'z') + "\nx\n", {"12345678", "x"}, 1},
+      {"a\n123456789\n123456789\nb", {"a", "12345678", "12345678", "b"}, 2},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t capacity : {1u, 2u, 4u, 8u}) {
+      for (bool by_view : {false, true}) {
+        SCOPED_TRACE("\"" + c.input + "\" capacity " + std::to_string(capacity) +
+                     (by_view ? " by view" : " by copy"));
+        LimitedRead r = read_limited(c.input, capacity, by_view);
+        EXPECT_EQ(r.lines, c.lines);
+        EXPECT_EQ(r.refusals, c.refusals);
+      }
+    }
+  }
+}
+
+// A line that fits the buffer is never refused: the limit is raised to the
+// buffer's capacity.
+TEST(LineReader, TheLimitIsAtLeastTheBuffer) {
+  LimitedRead r = read_limited("1234567890ab\nx", 16, true);
+  EXPECT_EQ(r.lines, (std::vector<std::string>{"1234567890ab", "x"}));
+  EXPECT_EQ(r.refusals, 0);
 }
 
 }  // namespace

@@ -77,6 +77,11 @@ auto file_reader(TextUnit& u, int unit) {
   };
 }
 
+// The refusal of a line longer than the line reader holds.
+auto line_refusal(int unit) {
+  return [unit] { text_units::line_too_long("READ", unit); };
+}
+
 // Disconnects the unit; the buffered records are written unless `drop`.
 void disconnect(int unit, bool drop) {
   TextUnit& u = text_unit;
@@ -134,12 +139,12 @@ char* text_line_room(int unit, std::size_t n) {
 
 bool text_read_line(std::string_view statement, int unit, std::string& line) {
   TextUnit& u = input_unit(statement, unit);
-  return u.reader.next(line, file_reader(u, unit));
+  return u.reader.next(line, file_reader(u, unit), line_refusal(unit));
 }
 
 bool text_read_line_view(std::string_view statement, int unit, std::string_view& line) {
   TextUnit& u = input_unit(statement, unit);
-  return u.reader.next_view(line, file_reader(u, unit));
+  return u.reader.next_view(line, file_reader(u, unit), line_refusal(unit));
 }
 
 void flush_and_disconnect_text_units() { disconnect(kTextUnit, false); }
@@ -166,10 +171,8 @@ bool open_text_input(int unit, std::string_view path) {
   std::string name = file_path(path);
   int fd = file_system().open(name.c_str(), O_RDONLY, 0);
   if (fd < 0) return false;
-  // A name that opens but cannot be read (a folder) is no text file either:
-  // a read of no bytes shows it without taking any.
-  char none;
-  if (file_system().read(fd, &none, 0) < 0) {
+  // A name that opens but is no regular file (a folder) is no text file.
+  if (!file_system().is_regular_file(fd)) {
     file_system().close(fd);
     return false;
   }

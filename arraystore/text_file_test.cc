@@ -6,8 +6,10 @@
 #include <new>
 #include <string>
 
+#include "arraystore/arraystore.h"
 #include "arraystore/file_layer.h"
 #include "arraystore/inlining.h"
+#include "arraystore/line_reader.h"
 #include "arraystore/one_value_records.h"
 #include "arraystore/testing/test_support.h"
 #include "arraystore/textio.h"
@@ -109,15 +111,13 @@ TEST_F(TextFileTest, OpenForInputOfAMissingFile) {
   EXPECT_FALSE(file_exists("NONE.ASC"));
 }
 
-// A name that opens but cannot be read as a text file is no input either:
-// a folder, or a file whose reads fail. Its descriptor is closed again.
-TEST_F(TextFileTest, OpenForInputOfWhatCannotBeRead) {
-  class FailingReads : public CountingFileSystem {
+// A name that opens but is no regular file is no text input either: a
+// folder, a device, or whatever the file layer says is not a regular file.
+// Its descriptor is closed again.
+TEST_F(TextFileTest, OpenForInputOfWhatIsNoRegularFile) {
+  class NothingRegular : public CountingFileSystem {
    public:
-    ssize_t read(int, void*, std::size_t) override {
-      errno = EIO;
-      return -1;
-    }
+    bool is_regular_file(int) override { return false; }
     int close(int fd) override {
       ++closes;
       return CountingFileSystem::close(fd);
@@ -126,16 +126,75 @@ TEST_F(TextFileTest, OpenForInputOfWhatCannotBeRead) {
   };
   ASSERT_EQ(::mkdir("FOLDER.ASC", 0777), 0);
   EXPECT_FALSE(open_text_input(kTextUnit, "FOLDER.ASC"));
+  EXPECT_FALSE(open_text_input(kTextUnit, "/dev/null"));
   write_file("IN.ASC", "1\r\n");
-  FailingReads fs;
+  NothingRegular fs;
   set_file_system(&fs);
   EXPECT_FALSE(open_text_input(kTextUnit, "IN.ASC"));
   set_file_system(nullptr);
   EXPECT_EQ(fs.closes, 1);
+  EXPECT_EQ(fs.reads, 0);  // the question takes nothing from the file
   // An empty file is a text file without lines.
   write_file("EMPTY.ASC", "");
   EXPECT_TRUE(open_text_input(kTextUnit, "EMPTY.ASC"));
   close_text(kTextUnit);
+}
+
+// A regular file whose reads fail opens; its first read is the failure.
+TEST_F(TextFileTest, AReadThatFailsIsAnInputFailure) {
+  class FailingReads : public CountingFileSystem {
+   public:
+    ssize_t read(int, void*, std::size_t) override {
+      errno = EIO;
+      return -1;
+    }
+  };
+  write_file("IN.ASC", "1\r\n");
+  FailingReads fs;
+  set_file_system(&fs);
+  ASSERT_TRUE(open_text_input(kTextUnit, "IN.ASC"));
+  std::int32_t k = 0;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(expect_stop([&] { read_list(kTextUnit, {InItem::integer(k)}); }), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "KOV: READ on unit 16 failed: Input/output error\n");
+  set_file_system(nullptr);
+}
+
+// A text-file line of more than kLineLimitBytes is an input failure, read
+// by copy (a header line) or by view (a value line); a line of the limit,
+// blanks before the value, reads.
+TEST_F(TextFileTest, ALineLongerThanTheLimitIsAnInputFailure) {
+  const std::string header = "IVEC          1          0          2          1          0          1\r\n";
+  const std::string limit_line = std::string(kLineLimitBytes - 1, ' ') + "7\r\n";
+  const std::string long_line = std::string(kLineLimitBytes, ' ') + "8\r\n";
+  const std::string message =
+      "KOV: READ on unit 16 failed: a line longer than " + std::to_string(kLineLimitBytes) + " bytes\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* error;  // nullptr: it reads
+  } cases[] = {
+      {"a value line of the limit", header + limit_line + limit_line + "$$$$\r\n", nullptr},
+      {"a value line one byte longer", header + limit_line + long_line + "$$$$\r\n", ""},
+      {"a header line one byte longer", std::string(kLineLimitBytes + 1, ' ') + "\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    restart("T.DAT");
+    write_file("IN.ASC", c.text);
+    ::testing::internal::CaptureStderr();
+    if (c.error == nullptr) {
+      TXT2DB("IN.ASC", 1);
+      EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+      std::int32_t loc = 0;
+      GET(1, Chars("IVEC"), 1, loc);
+      EXPECT_EQ(IW(loc), 7);
+      EXPECT_EQ(IW(loc + 1), 7);
+    } else {
+      EXPECT_EQ(expect_stop([] { TXT2DB("IN.ASC", 1); }), 1);
+      EXPECT_EQ(::testing::internal::GetCapturedStderr(), message);
+    }
+  }
 }
 
 TEST_F(TextFileTest, Failures) {

@@ -21,6 +21,10 @@ bool get_line(std::string_view statement, int unit, std::string& line);
 // buffer) until the next read of the unit.
 bool get_line_view(std::string_view statement, int unit, std::string_view& line);
 
+// The failure of a read whose line is longer than kLineLimitBytes
+// (line_reader.h).
+[[noreturn]] void line_too_long(std::string_view statement, int unit);
+
 // The console side (console.cc).
 void console_show_record(int unit, std::string_view record, bool no_record_end);
 bool console_read_line(int unit, std::string& line);

@@ -15,6 +15,10 @@
 //
 // Every failure of a statement that nothing handles ends the program through
 // `io_failure`: a message on standard error and exit code 1, no database closed.
+// A keyboard or text-file line longer than kLineLimitBytes (4 MiB,
+// line_reader.h) is such a failure. An allocation that fails anywhere ends
+// the program the same way (the store installs a new-handler), and so does a
+// failed final write of the console at the return from main.
 #pragma once
 
 #include <cstdint>

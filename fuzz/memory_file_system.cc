@@ -160,6 +160,8 @@ int MemoryFileSystem::unlink(const char* path) {
   return 0;
 }
 
+bool MemoryFileSystem::is_regular_file(int fd) { return descriptor(fd) != nullptr; }
+
 void MemoryFileSystem::clear() {
   files_.clear();
   descriptors_.clear();

@@ -32,6 +32,8 @@ class MemoryFileSystem final : public FileSystem {
   ssize_t write(int fd, const void* buf, std::size_t n) override;
   int close(int fd) override;
   int unlink(const char* path) override;
+  // Every file here is a regular file: true for any open descriptor.
+  bool is_regular_file(int fd) override;
 
   // Forgets every file and descriptor.
   void clear();

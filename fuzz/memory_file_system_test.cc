@@ -30,6 +30,18 @@ TEST(MemoryFileSystem, OpensExistingFilesAndCreatesOnlyWithCreate) {
   EXPECT_EQ(fs.open("A", O_RDONLY, 0), -1);
 }
 
+// Every file here is regular; a descriptor that is not open is no file.
+TEST(MemoryFileSystem, EveryOpenFileIsRegular) {
+  MemoryFileSystem fs;
+  const int fd = fs.open("A", O_RDWR | O_CREAT, 0666);
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(fs.is_regular_file(fd));
+  EXPECT_EQ(fs.close(fd), 0);
+  errno = 0;
+  EXPECT_FALSE(fs.is_regular_file(fd));
+  EXPECT_EQ(errno, EBADF);
+}
+
 TEST(MemoryFileSystem, HolesReadAsZerosAndReadsStopAtTheEnd) {
   MemoryFileSystem fs;
   const std::uint64_t far = std::uint64_t{1} << 40;  // a record number past 2^31

@@ -8,6 +8,7 @@
 #include "arraystore/database_file.h"
 #include "arraystore/file_format.h"
 #include "arraystore/store.h"
+#include "arraystore/text_units.h"
 
 // The working memory of the programs.
 KOV_PROGRAM_POOL(30000)
@@ -28,12 +29,15 @@ void FuzzConsole::write(std::string_view bytes) {
 }
 
 bool FuzzConsole::read_line(std::string& line) {
-  return reader_.next(line, [this](char* buf, std::size_t n) -> ssize_t {
-    const std::size_t take = std::min(n, keyboard_.size() - next_);
-    std::memcpy(buf, keyboard_.data() + next_, take);
-    next_ += take;
-    return static_cast<ssize_t>(take);
-  });
+  return reader_.next(
+      line,
+      [this](char* buf, std::size_t n) -> ssize_t {
+        const std::size_t take = std::min(n, keyboard_.size() - next_);
+        std::memcpy(buf, keyboard_.data() + next_, take);
+        next_ += take;
+        return static_cast<ssize_t>(take);
+      },
+      [] { text_units::line_too_long("READ", kDefaultUnit); });
 }
 
 void FuzzConsole::feed(std::string_view text) {

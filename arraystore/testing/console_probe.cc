@@ -5,9 +5,18 @@
 //   1 the stop of INSPCT for a missing array, 2 the stop of NUMSTR,
 //   3 the not-found stop of DBOPEN, 4 a fatal report ("KOV ABORTED."),
 //   5 the return from main, 6 a read after the end of the input (exit
-//   code 1); any other number the stop "DONE.".
+//   code 1), 7 an allocation of 1 GiB at once (which a run under a smaller
+//   address-space limit cannot have); any other number the stop "DONE.".
 // The cases with a database open "PROBE.DAT" as database 1.
+//
+// Two runs chosen by the environment, which read nothing from the console:
+//   KOV_PROBE_OLD=name: the file opened "OLD" as database 1, its directory
+//     listed on unit 0, then DB2TXT of it to the folder "." (an open that
+//     fails: exit code 1);
+//   KOV_PROBE_TEXT=name: "PROBE.DAT" opened "NEW" as database 1, TXT2DB of
+//     the text file into it, then the stop "DONE.".
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "arraystore/arraystore.h"
@@ -15,8 +24,35 @@
 
 KOV_PROGRAM_POOL(30000)
 
+namespace {
+
+// A block asked for and given back, kept from the optimiser by the volatile.
+char* volatile block = nullptr;
+
+void run_from_environment() {
+  using namespace kov;
+  if (const char* old = std::getenv("KOV_PROBE_OLD")) {
+    MAXMEM = 30000;
+    std::string name = old, status = "OLD";
+    DBOPEN(1, CharArg(name), CharArg(status));
+    DIRLST(0);
+    DB2TXT(1, ".");
+    STOP("DONE.");
+  }
+  if (const char* text = std::getenv("KOV_PROBE_TEXT")) {
+    MAXMEM = 30000;
+    std::string probe = "PROBE.DAT", status = "NEW";
+    DBOPEN(1, CharArg(probe), CharArg(status));
+    TXT2DB(text, 1);
+    STOP("DONE.");
+  }
+}
+
+}  // namespace
+
 int main() {
   using namespace kov;
+  run_from_environment();
   static const Layout title(R"((" CONSOLE PROBE", /, " TWO RECORDS"))");
   static const Layout prompt(R"((" ENTER A NUMBER = ", \))");
   static const Layout echo(R"((" GOT ", I5))");
@@ -47,6 +83,10 @@ int main() {
       return 0;
     case 6:
       read_list(kDefaultUnit, {InItem::integer(n)});
+      break;
+    case 7:
+      block = new char[std::size_t{1} << 30];
+      delete[] block;
       break;
     default:
       break;

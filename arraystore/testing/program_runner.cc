@@ -1,10 +1,12 @@
 #include "arraystore/testing/program_runner.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,8 +25,65 @@ ProgramFolder::~ProgramFolder() {
   std::filesystem::remove_all(path_, ec);
 }
 
+// Whether this build has AddressSanitizer (g++ says so with a macro, clang
+// with a feature); the programs are built with the same options.
+#if defined(__SANITIZE_ADDRESS__)
+#define KOV_RUNNER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KOV_RUNNER_ASAN 1
+#endif
+#endif
+
+namespace {
+
+// In the child, before the exec: the descriptors and limits of `options`
+// laid over the collected ones. False when one cannot be laid.
+bool lay_options(const RunOptions& o, const std::string& folder) {
+  if (!o.input_file.empty()) {
+    int f = open((folder + "/" + o.input_file).c_str(), O_RDONLY);
+    if (f < 0 || dup2(f, 0) < 0) return false;
+    close(f);
+  }
+  if (o.input == RunOptions::Input::Closed) close(0);
+  if (o.output == RunOptions::Output::Closed) close(1);
+  if (o.output == RunOptions::Output::Full) {
+    int f = open("/dev/full", O_WRONLY);
+    if (f < 0 || dup2(f, 1) < 0) return false;
+    close(f);
+  }
+  if (o.error == RunOptions::Error::Closed) close(2);
+  if (o.error == RunOptions::Error::IntoOutput && dup2(1, 2) < 0) return false;
+  for (const auto& [name, value] : o.environment) {
+    if (setenv(name.c_str(), value.c_str(), 1) != 0) return false;
+  }
+  if (o.address_space_bytes > 0 && address_space_limit_works()) {
+    rlimit limit{o.address_space_bytes, o.address_space_bytes};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool address_space_limit_works() {
+#ifdef KOV_RUNNER_ASAN
+  return false;
+#else
+  return true;
+#endif
+}
+
 ProgramRun ProgramFolder::run(const std::string& binary, const std::string& input,
                               unsigned timeout_seconds) const {
+  RunOptions options;
+  options.timeout_seconds = timeout_seconds;
+  return run(binary, input, options);
+}
+
+ProgramRun ProgramFolder::run(const std::string& binary, const std::string& input,
+                              const RunOptions& options) const {
+  const unsigned timeout_seconds = options.timeout_seconds;
   const std::string in = path_ + "/.stdin", out = path_ + "/.stdout", err = path_ + "/.stderr";
   write(".stdin", input);
   pid_t pid = fork();
@@ -37,6 +96,11 @@ ProgramRun ProgramFolder::run(const std::string& binary, const std::string& inpu
     dup2(fi, 0);
     dup2(fo, 1);
     dup2(fe, 2);
+    // The program gets descriptors 0 to 2 only.
+    for (int f : {fi, fo, fe}) {
+      if (f > 2) close(f);
+    }
+    if (!lay_options(options, path_)) _exit(127);
     // The alarm outlives the exec; its signal ends the program.
     if (timeout_seconds > 0) alarm(timeout_seconds);
     execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));

@@ -2,7 +2,9 @@
 // folder with standard input from a file, and collects what it leaves.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kov::testing {
@@ -12,6 +14,33 @@ struct ProgramRun {
   std::string out;      // standard output, byte for byte
   std::string err;      // standard error
 };
+
+// How a run's standard descriptors are laid, and what else it is given.
+// The default is what run(binary, input, timeout) does: input from the
+// text given, output and error collected in files of their own.
+struct RunOptions {
+  enum class Input { Given, Closed };
+  enum class Output { Collected, Closed, Full };       // Full: /dev/full
+  enum class Error { Collected, Closed, IntoOutput };  // IntoOutput: 2>&1
+  Input input = Input::Given;
+  Output output = Output::Collected;
+  Error error = Error::Collected;
+  // Standard input from this file of the folder instead of the text given
+  // (for an input too large to hold in a string: a sparse file).
+  std::string input_file;
+  // RLIMIT_AS of the program in bytes (0: none). Applied only where
+  // address_space_limit_works(); elsewhere the run goes without it.
+  std::size_t address_space_bytes = 0;
+  unsigned timeout_seconds = 0;  // 0: no limit
+  // Variables set in the program's environment, (name, value).
+  std::vector<std::pair<std::string, std::string>> environment;
+};
+
+// Whether an address-space limit can be set for the programs here: not in a
+// build with AddressSanitizer, which reserves terabytes of shadow memory.
+// The one place that decides it, so that any other such setting can be
+// added here.
+bool address_space_limit_works();
 
 class ProgramFolder {
  public:
@@ -25,6 +54,10 @@ class ProgramFolder {
   // exit code -1.
   ProgramRun run(const std::string& binary, const std::string& input = "",
                  unsigned timeout_seconds = 0) const;
+  // As above, with the descriptors and limits that `options` give. With
+  // standard error merged into standard output, `out` holds both.
+  ProgramRun run(const std::string& binary, const std::string& input,
+                 const RunOptions& options) const;
 
   const std::string& path() const { return path_; }
   std::string read(const std::string& name) const;  // "" when missing

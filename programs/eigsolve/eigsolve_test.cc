@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,73 @@ TEST(Eigsolve, OrderNinetyNineRunsToTheEnd) {
     }
     EXPECT_LT(residual, 1e-3) << k;
   }
+}
+
+// Issue 18, section 1: with standard output or standard error closed, the
+// database file does not take its descriptor. With standard output closed
+// the final write fails (exit code 1 and the message); with standard error
+// closed the run is as usual. A failure with standard error closed leaves
+// TSTDAT.DAT as DBOPEN wrote it.
+TEST(Eigsolve, AClosedStandardDescriptorLeavesTheDatabaseAlone) {
+  {
+    SCOPED_TRACE("standard output closed");
+    ProgramFolder folder;
+    RunOptions o;
+    o.output = RunOptions::Output::Closed;
+    ProgramRun run = folder.run(kProgram, "1\n-2.5\n", o);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "KOV: WRITE on unit 0 failed: Bad file descriptor\n");  // DIRLST's unit
+    EXPECT_TRUE(folder.files().empty());  // DBCLOS deleted it before the stop
+  }
+  {
+    SCOPED_TRACE("standard error closed");
+    ProgramFolder folder;
+    ProgramRun usual = folder.run(kProgram, "1\n-2.5\n");
+    RunOptions o;
+    o.error = RunOptions::Error::Closed;
+    ProgramRun run = folder.run(kProgram, "1\n-2.5\n", o);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(mask_datetimes(run.out), mask_datetimes(usual.out));
+    EXPECT_TRUE(folder.files().empty());
+  }
+  {
+    SCOPED_TRACE("standard error closed, input that is not a number");
+    ProgramFolder folder;
+    RunOptions o;
+    o.error = RunOptions::Error::Closed;
+    ProgramRun run = folder.run(kProgram, "2\n2\nx\n", o);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(folder.files(), std::vector<std::string>{"TSTDAT.DAT"});
+    EXPECT_EQ(folder.read("TSTDAT.DAT"), std::string(1024, '\0'));
+  }
+  {
+    SCOPED_TRACE("standard output on a full device");
+    ProgramFolder folder;
+    RunOptions o;
+    o.output = RunOptions::Output::Full;
+    ProgramRun run = folder.run(kProgram, "1\n-2.5\n", o);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "KOV: WRITE on unit 0 failed: No space left on device\n");
+  }
+}
+
+// Issue 18, section 2: a first answer of 1 GiB on one line, under an
+// address-space limit of 256 MiB, is refused at the line limit: the
+// prompts shown, the message, exit code 1, and no file made.
+TEST(Eigsolve, AFirstAnswerLongerThanTheLineLimitIsAnInputFailure) {
+  ProgramFolder folder;
+  folder.write("KEYS.TXT", "  3");
+  std::filesystem::resize_file(folder.path() + "/KEYS.TXT", std::uintmax_t{1} << 30);
+  RunOptions o;
+  o.input_file = "KEYS.TXT";
+  o.address_space_bytes = std::size_t{256} << 20;
+  ProgramRun run = folder.run(kProgram, "", o);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, " " + CRLF + "SYMMETRIC EIGEN PROBLEM SOLVER" + CRLF + " " + CRLF + "ENTER EQUATION NUMBER " + CRLF);
+  EXPECT_EQ(run.err, "KOV: READ on unit * failed: a line longer than 4194304 bytes\n");
+  EXPECT_EQ(folder.files(), std::vector<std::string>{"KEYS.TXT"});
 }
 
 }  // namespace

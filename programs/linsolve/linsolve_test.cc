@@ -221,5 +221,81 @@ TEST(Linsolve, InputThatIsNotANumberEndsTheRunWithoutClosing) {
   }
 }
 
+// Issue 18, section 1: with standard output or standard error closed, the
+// database file does not take its descriptor. The singular system of the
+// issue stops at the pivot: with standard output closed the stop's write
+// fails (exit code 1 and the message), with standard error closed the run
+// is as usual; either way TSTDAT.DAT holds DBOPEN's two zero records.
+TEST(Linsolve, AClosedStandardDescriptorLeavesTheDatabaseAlone) {
+  const std::string in = "2\nN\n1\n2\n2\n4\n1\n1\n";
+  const std::string shown = dialogue(2, false) + "          -1-TH PIVOT IS ZERO." + CRLF +
+                            "Stop - Program terminated." + CRLF + CRLF;
+  {
+    SCOPED_TRACE("all open");
+    ProgramFolder folder;
+    ProgramRun run = folder.run(kProgram, in);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, shown);
+    EXPECT_EQ(folder.read("TSTDAT.DAT"), std::string(1024, '\0'));
+  }
+  {
+    SCOPED_TRACE("standard output closed");
+    ProgramFolder folder;
+    RunOptions o;
+    o.output = RunOptions::Output::Closed;
+    ProgramRun run = folder.run(kProgram, in, o);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "KOV: WRITE on unit * failed: Bad file descriptor\n");
+    EXPECT_EQ(folder.files(), std::vector<std::string>{"TSTDAT.DAT"});
+    EXPECT_EQ(folder.read("TSTDAT.DAT"), std::string(1024, '\0'));
+  }
+  {
+    SCOPED_TRACE("standard error closed");
+    ProgramFolder folder;
+    RunOptions o;
+    o.error = RunOptions::Error::Closed;
+    ProgramRun run = folder.run(kProgram, in, o);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, shown);
+    EXPECT_EQ(folder.read("TSTDAT.DAT"), std::string(1024, '\0'));
+  }
+  {
+    // A failure whose message has nowhere to go: the file stays as it was.
+    SCOPED_TRACE("standard error closed, input that is not a number");
+    ProgramFolder folder;
+    RunOptions o;
+    o.error = RunOptions::Error::Closed;
+    ProgramRun run = folder.run(kProgram, "2\nN\n1\nabc\n", o);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, opening() + CRLF + "NOW ENTER THE MATRIX A" + entry("A", 2, 2, false, 2) + CRLF);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(folder.read("TSTDAT.DAT"), std::string(1024, '\0'));
+  }
+}
+
+// Issue 18, section 3: with standard output on a full device, both ends of
+// the program (the solution's "DONE." and the pivot stop) report the
+// failed write with exit code 1, naming the unit of the last record (the
+// solution is shown on unit 0, the pivot line on the default unit).
+TEST(Linsolve, AFullDeviceIsReportedAtEveryEnd) {
+  struct Case {
+    const char* input;
+    const char* unit;
+  } cases[] = {
+      {"2\nN\n1\n2\n2\n2\n3\n4\n", "0"},
+      {"2\nN\n1\n2\n2\n4\n1\n1\n", "*"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    ProgramFolder folder;
+    RunOptions o;
+    o.output = RunOptions::Output::Full;
+    ProgramRun run = folder.run(kProgram, c.input, o);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, std::string("KOV: WRITE on unit ") + c.unit + " failed: No space left on device\n");
+  }
+}
+
 }  // namespace
 }  // namespace kov::testing

@@ -1,0 +1,87 @@
+// The file layer: no file opened through it takes a standard descriptor,
+// and it tells a regular file from a folder or a device.
+#include "arraystore/file_layer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "arraystore/testing/test_support.h"
+
+namespace kov {
+namespace {
+
+using kov::testing::StoreTest;
+
+class FileLayerTest : public StoreTest {};
+
+// In a child with descriptors 0 to 2 closed (all of them, or the one
+// given), each file that PosixFileSystem opens gets a descriptor above 2,
+// and the standard descriptors stay closed. The child's exit code tells
+// which check failed.
+int opens_with_closed(int closed) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    for (int fd = 0; fd <= 2; ++fd) {
+      if (closed < 0 || fd == closed) ::close(fd);
+    }
+    PosixFileSystem fs;
+    int first = fs.open("A.DAT", O_RDWR | O_CREAT, 0666);
+    int second = fs.open("B.ASC", O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    int third = fs.open("A.DAT", O_RDONLY, 0);
+    if (first < 3 || second < 3 || third < 3) _exit(1);
+    for (int fd = 0; fd <= 2; ++fd) {
+      bool open = fcntl(fd, F_GETFD) != -1;
+      if ((closed < 0 || fd == closed) == open) _exit(2);
+    }
+    // Each keeps the close-on-exec flag of the layer's opens.
+    for (int fd : {first, second, third}) {
+      if ((fcntl(fd, F_GETFD) & FD_CLOEXEC) == 0) _exit(3);
+    }
+    if (fs.pwrite(first, "x", 1, 0) != 1) _exit(4);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(FileLayerTest, NoFileTakesAStandardDescriptor) {
+  for (int closed : {-1, 0, 1, 2}) {
+    SCOPED_TRACE(closed);
+    EXPECT_EQ(opens_with_closed(closed), 0);
+  }
+  EXPECT_EQ(file_bytes("A.DAT"), "x");
+}
+
+// An open that fails still fails, with its errno.
+TEST_F(FileLayerTest, AFailedOpenKeepsItsCause) {
+  PosixFileSystem fs;
+  errno = 0;
+  EXPECT_EQ(fs.open("NONE.DAT", O_RDWR, 0), -1);
+  EXPECT_EQ(errno, ENOENT);
+}
+
+TEST_F(FileLayerTest, OnlyARegularFileIsRegular) {
+  PosixFileSystem fs;
+  write_file("A.ASC", "1\r\n");
+  ASSERT_EQ(::mkdir("FOLDER", 0777), 0);
+  int file = fs.open("A.ASC", O_RDONLY, 0);
+  int folder = fs.open("FOLDER", O_RDONLY, 0);
+  int device = fs.open("/dev/null", O_RDONLY, 0);
+  ASSERT_GE(file, 0);
+  ASSERT_GE(folder, 0);
+  ASSERT_GE(device, 0);
+  EXPECT_TRUE(fs.is_regular_file(file));
+  EXPECT_FALSE(fs.is_regular_file(folder));
+  EXPECT_FALSE(fs.is_regular_file(device));
+  for (int fd : {file, folder, device}) fs.close(fd);
+  EXPECT_FALSE(fs.is_regular_file(file));  // no longer open
+}
+
+}  // namespace
+}  // namespace kov
