@@ -10,6 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "arraystore/testing/program_exec.h"
+
 namespace kov::testing {
 
 ProgramFolder::ProgramFolder() {
@@ -39,7 +41,7 @@ ProgramRun ProgramFolder::run(const std::string& binary, const std::string& inpu
     dup2(fe, 2);
     // The alarm outlives the exec; its signal ends the program.
     if (timeout_seconds > 0) alarm(timeout_seconds);
-    execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    exec_program(binary.c_str(), binary.c_str());
     _exit(127);
   }
   int status = 0;
