@@ -12,7 +12,8 @@ namespace kov::testing {
 bool running_under_emulator();
 
 // Replaces this process by `binary` with `name` as its argv[0], through the
-// emulator where there is one. Returns only if the exec fails.
+// emulator where there is one (which gives the program its path as argv[0]
+// instead). Returns only if the exec fails.
 void exec_program(const char* binary, const char* name);
 
 }  // namespace kov::testing
