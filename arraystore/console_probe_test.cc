@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "arraystore/testing/program_exec.h"
 #include "arraystore/testing/test_support.h"
 
 namespace kov {
@@ -48,7 +49,7 @@ ProbeRun run_on_terminal(const std::string& input) {
   if (pid == 0) {
     close(master);
     if (login_tty(slave) != 0) _exit(126);
-    execl(KOV_CONSOLE_PROBE, "console_probe", static_cast<char*>(nullptr));
+    kov::testing::exec_program(KOV_CONSOLE_PROBE, "console_probe");
     _exit(127);
   }
   close(slave);
@@ -96,7 +97,7 @@ int run_redirected() {
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    execl(KOV_CONSOLE_PROBE, "console_probe", static_cast<char*>(nullptr));
+    kov::testing::exec_program(KOV_CONSOLE_PROBE, "console_probe");
     _exit(127);
   }
   int status = 0;
@@ -229,7 +230,7 @@ TEST_F(ConsoleProbeTest, APromptReachesItsReaderBeforeTheRead) {
       close(in[1]);
       close(out[0]);
       close(out[1]);
-      execl(KOV_CONSOLE_PROBE, "console_probe", static_cast<char*>(nullptr));
+      kov::testing::exec_program(KOV_CONSOLE_PROBE, "console_probe");
       _exit(127);
     }
     close(in[0]);

@@ -72,11 +72,11 @@ TEST(RecordCoding, KnownWordsGiveKnownBytes) {
   };
   {
     SCOPED_TRACE("this host's form");
-    check(dbfile::encode_record<>, dbfile::decode_record<>);
+    check(dbfile::encode_record, dbfile::decode_record);
   }
   {
     SCOPED_TRACE("word-by-word form");
-    check(dbfile::encode_record<std::endian::big>, dbfile::decode_record<std::endian::big>);
+    check(dbfile::encode_record_portable, dbfile::decode_record_portable);
   }
 }
 

@@ -236,7 +236,11 @@ TEST_F(DefinitionTest, SizesAtTheFourByteEdge) {
     // for a memory-only array with a 4-byte size in out-of-core mode, which
     // gets LOC 0 and no entry.
     const std::pair<bool, std::int32_t> modes[] = {{false, 0}, {false, 1}, {true, 0}, {true, 2}, {true, 1}};
-    for (auto [ooc, nvmax] : modes) {
+    for (const auto& mode : modes) {
+      // Plain copies, not a structured binding: the lambda below captures
+      // NVMAX, and clang 14 refuses to capture a binding.
+      const bool ooc = mode.first;
+      const std::int32_t nvmax = mode.second;
       SCOPED_TRACE(::testing::Message() << "out-of-core " << ooc << ", NVMAX " << nvmax);
       if (ooc && nvmax == 1 && !past) continue;  // a real reservation of 8 GB
       restart(dbname());

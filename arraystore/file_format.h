@@ -48,24 +48,31 @@ inline std::int32_t decode_word(const unsigned char* src) {
 }
 
 // A whole record: the 128 words at `words` to and from its 512 file bytes,
-// each word coded as encode_word codes it. A little-endian host holds its
-// words in that byte order already, so the record is copied as it stands.
-// (Tests pass std::endian::big to run the word-by-word form on any host.)
-template <std::endian host = std::endian::native>
-void encode_record(unsigned char* dst, const std::int32_t* words) {
-  if constexpr (host == std::endian::little) {
+// each word coded as encode_word codes it. The word-by-word form is right on
+// any host (and the tests check it on every host); a little-endian host holds
+// its words in the file's byte order already, so there the record is copied
+// as it stands.
+inline void encode_record_portable(unsigned char* dst, const std::int32_t* words) {
+  for (int w = 0; w < kRecordWords; ++w) encode_word(dst + w * kWordBytes, words[w]);
+}
+
+inline void decode_record_portable(std::int32_t* words, const unsigned char* src) {
+  for (int w = 0; w < kRecordWords; ++w) words[w] = decode_word(src + w * kWordBytes);
+}
+
+inline void encode_record(unsigned char* dst, const std::int32_t* words) {
+  if constexpr (std::endian::native == std::endian::little) {
     std::memcpy(dst, words, kRecordBytes);
   } else {
-    for (int w = 0; w < kRecordWords; ++w) encode_word(dst + w * kWordBytes, words[w]);
+    encode_record_portable(dst, words);
   }
 }
 
-template <std::endian host = std::endian::native>
-void decode_record(std::int32_t* words, const unsigned char* src) {
-  if constexpr (host == std::endian::little) {
+inline void decode_record(std::int32_t* words, const unsigned char* src) {
+  if constexpr (std::endian::native == std::endian::little) {
     std::memcpy(words, src, kRecordBytes);
   } else {
-    for (int w = 0; w < kRecordWords; ++w) words[w] = decode_word(src + w * kWordBytes);
+    decode_record_portable(words, src);
   }
 }
 

@@ -197,6 +197,41 @@ TEST_F(ListReadTest, SingleValues) {
   }
 }
 
+// Blanks are passed eight at a time, so the first character that is not a
+// blank may stand at any of the eight places of a word, with blanks or more
+// digits after it in the same word: every count of leading blanks, with and
+// without a tab among them, before numbers of 1 to 11 characters, each
+// followed by no blanks and by more than a word of them.
+TEST_F(ListReadTest, NumberAfterAnyCountOfBlanks) {
+  struct Number {
+    const char* text;
+    std::int32_t value;
+  } numbers[] = {{"5", 5},         {"-7", -7},           {"1234", 1234},
+                 {"-4321", -4321}, {"123456", 123456}, {"123456789", 123456789},
+                 {"-2147483647", -2147483647}};
+  for (const Number& n : numbers) {
+    for (int lead = 0; lead <= 17; ++lead) {
+      for (int tab = -1; tab < lead; tab += 5) {
+        for (int trail : {0, 9}) {
+          std::string line(lead, ' ');
+          if (tab >= 0) line[tab] = '\t';
+          line += n.text;
+          line += std::string(trail, ' ');
+          SCOPED_TRACE("\"" + line + "\"");
+          console.input = {line};
+          std::int32_t i = 99;
+          read_list(0, {InItem::integer(i)});
+          EXPECT_EQ(i, n.value);
+          console.input = {line};
+          double x = -99;
+          read_list(0, {InItem::real(x)});
+          EXPECT_EQ(x, static_cast<double>(n.value));
+        }
+      }
+    }
+  }
+}
+
 TEST_F(ListReadTest, EachReadBeginsWithANewLine) {
   console.input = {"3.5 7", "", "8"};
   double a = 0, b = 0;

@@ -8,35 +8,53 @@
 // explicitly.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace kov {
 
-// (Tests pass std::endian::big as `host` to run the word-by-word form on any
-// host.)
-template <std::endian host = std::endian::native>
-double load_real(const std::int32_t* w) {
-  if constexpr (host == std::endian::little) {
+// The word-by-word form, right on any host: the one a big-endian host uses,
+// and the one the tests check on every host.
+inline double load_real_portable(const std::int32_t* w) {
+  std::uint64_t bits = static_cast<std::uint32_t>(w[0]) |
+                       (static_cast<std::uint64_t>(static_cast<std::uint32_t>(w[1])) << 32);
+  return std::bit_cast<double>(bits);
+}
+
+inline void store_real_portable(std::int32_t* w, double v) {
+  std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
+  w[0] = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
+  w[1] = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits >> 32));
+}
+
+// Both forms take a double's bytes to follow the integer byte order, so that
+// its bit pattern read as a 64-bit integer is the IEEE one (1 + 2^-52 here,
+// whose halves differ), and on a little-endian host its first 4 bytes, read
+// as a word, are the low half: what lets one copy move both words.
+static_assert(std::numeric_limits<double>::is_iec559);
+static_assert(std::bit_cast<std::uint64_t>(0x1.0000000000001p0) == 0x3ff0000000000001u);
+static_assert(std::endian::native != std::endian::little ||
+              std::bit_cast<std::array<std::uint32_t, 2>>(0x1.0000000000001p0) ==
+                  std::array<std::uint32_t, 2>{0x00000001u, 0x3ff00000u});
+
+inline double load_real(const std::int32_t* w) {
+  if constexpr (std::endian::native == std::endian::little) {
     double v;
     std::memcpy(&v, w, sizeof v);
     return v;
   } else {
-    std::uint64_t bits = static_cast<std::uint32_t>(w[0]) |
-                         (static_cast<std::uint64_t>(static_cast<std::uint32_t>(w[1])) << 32);
-    return std::bit_cast<double>(bits);
+    return load_real_portable(w);
   }
 }
 
-template <std::endian host = std::endian::native>
-void store_real(std::int32_t* w, double v) {
-  if constexpr (host == std::endian::little) {
+inline void store_real(std::int32_t* w, double v) {
+  if constexpr (std::endian::native == std::endian::little) {
     std::memcpy(w, &v, sizeof v);
   } else {
-    std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
-    w[0] = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
-    w[1] = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits >> 32));
+    store_real_portable(w, v);
   }
 }
 

@@ -46,11 +46,11 @@ TEST(RealWords, IeeeBitPatternLowHalfFirst) {
     SCOPED_TRACE(r.line);
     {
       SCOPED_TRACE("this host's form");
-      check(r, store_real<>, load_real<>);
+      check(r, store_real, load_real);
     }
     {
       SCOPED_TRACE("word-by-word form");
-      check(r, store_real<std::endian::big>, load_real<std::endian::big>);
+      check(r, store_real_portable, load_real_portable);
     }
   }
 }

@@ -16,7 +16,7 @@ if ! command -v clang++ >/dev/null; then
 fi
 cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DKOV_SANITIZE=ON -DKOV_LIBFUZZER=ON -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
-cmake --build "$dir" -j 8 --target "${targets[@]/%/_fuzzer}"
+cmake --build "$dir" -j "$(nproc)" --target "${targets[@]/%/_fuzzer}"
 
 mkdir -p "$dir/findings"
 status=0

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "arraystore/testing/program_exec.h"
+
 namespace kov::testing {
 
 ProgramFolder::ProgramFolder() {
@@ -103,7 +105,7 @@ ProgramRun ProgramFolder::run(const std::string& binary, const std::string& inpu
     if (!lay_options(options, path_)) _exit(127);
     // The alarm outlives the exec; its signal ends the program.
     if (timeout_seconds > 0) alarm(timeout_seconds);
-    execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    exec_program(binary.c_str(), binary.c_str());
     _exit(127);
   }
   int status = 0;

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include "arraystore/testing/program_exec.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -47,7 +49,7 @@ RunResult run_selftest(const fs::path& folder, const fs::path& capture) {
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    execl(SELFTEST_PATH, "selftest", static_cast<char*>(nullptr));
+    kov::testing::exec_program(SELFTEST_PATH, "selftest");
     _exit(127);
   }
   RunResult r;
