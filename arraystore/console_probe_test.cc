@@ -300,7 +300,7 @@ TEST_F(ConsoleProbeTest, InputOnATerminalAndOutputInAFile) {
     if (pid == 0) {
       close(master);
       if (dup2(slave, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
-      execl(KOV_CONSOLE_PROBE, "console_probe", static_cast<char*>(nullptr));
+      kov::testing::exec_program(KOV_CONSOLE_PROBE, "console_probe");
       _exit(127);
     }
     close(slave);
@@ -349,7 +349,7 @@ TEST_F(ConsoleProbeTest, OutputOnATerminalAndInputFromAFile) {
       int in = open("IN.TXT", O_RDONLY);
       int err = open("ERR.TXT", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (in < 0 || err < 0 || dup2(in, 0) < 0 || dup2(slave, 1) < 0 || dup2(err, 2) < 0) _exit(126);
-      execl(KOV_CONSOLE_PROBE, "console_probe", static_cast<char*>(nullptr));
+      kov::testing::exec_program(KOV_CONSOLE_PROBE, "console_probe");
       _exit(127);
     }
     close(slave);

@@ -72,7 +72,8 @@ bool address_space_limit_works() {
 #ifdef KOV_RUNNER_ASAN
   return false;
 #else
-  return true;
+  // An emulator needs far more address space than the program it runs.
+  return !running_under_emulator();
 #endif
 }
 

@@ -37,7 +37,8 @@ struct RunOptions {
 };
 
 // Whether an address-space limit can be set for the programs here: not in a
-// build with AddressSanitizer, which reserves terabytes of shadow memory.
+// build with AddressSanitizer, which reserves terabytes of shadow memory, nor
+// under an emulator.
 // The one place that decides it, so that any other such setting can be
 // added here.
 bool address_space_limit_works();
