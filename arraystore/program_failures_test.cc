@@ -55,7 +55,7 @@ class ProgramFailuresTest : public StoreTest {
   }
 };
 
-// Section 1 of issue 18: a program opens a database "OLD", lists it on the
+// A program opens a database "OLD", lists it on the
 // console and then fails (DB2TXT to a folder). With standard input, output
 // or error closed the file gets a descriptor above 2, so neither the
 // listing nor the failure message lands on it: it is byte for byte as
@@ -122,7 +122,7 @@ TEST_F(ProgramFailuresTest, NewFilesDoNotTakeAClosedStandardOutput) {
   EXPECT_EQ(folder.read("IN.ASC"), "$$$$\r\n");
 }
 
-// Section 3 of issue 18: every way the probe ends, with its output on a
+// Every way the probe ends, with its output on a
 // full device, reports the failed write and ends with exit code 1. The
 // input comes from a file, so the output waits in the buffer to the end;
 // the message names the console unit of the last record written.
@@ -191,7 +191,7 @@ TEST_F(ProgramFailuresTest, TheMessageFollowsAListingShownBeforeIt) {
   EXPECT_EQ(folder.read("OLD.DAT"), bytes);
 }
 
-// Section 2 of issue 18: a keyboard line of 1 GiB under an address-space
+// A keyboard line of 1 GiB under an address-space
 // limit of 256 MiB is refused once it passes the line limit: the message,
 // exit code 1 and the prompt shown, no abort for want of memory.
 TEST_F(ProgramFailuresTest, AKeyboardLineOverTheLimitIsAnInputFailure) {

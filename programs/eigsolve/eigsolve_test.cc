@@ -258,7 +258,7 @@ TEST(Eigsolve, OrderNinetyNineRunsToTheEnd) {
   }
 }
 
-// Issue 18, section 1: with standard output or standard error closed, the
+// With standard output or standard error closed, the
 // database file does not take its descriptor. With standard output closed
 // the final write fails (exit code 1 and the message); with standard error
 // closed the run is as usual. A failure with standard error closed leaves
@@ -308,7 +308,7 @@ TEST(Eigsolve, AClosedStandardDescriptorLeavesTheDatabaseAlone) {
   }
 }
 
-// Issue 18, section 2: a first answer of 1 GiB on one line, under an
+// A first answer of 1 GiB on one line, under an
 // address-space limit of 256 MiB, is refused at the line limit: the
 // prompts shown, the message, exit code 1, and no file made.
 TEST(Eigsolve, AFirstAnswerLongerThanTheLineLimitIsAnInputFailure) {

@@ -221,9 +221,9 @@ TEST(Linsolve, InputThatIsNotANumberEndsTheRunWithoutClosing) {
   }
 }
 
-// Issue 18, section 1: with standard output or standard error closed, the
-// database file does not take its descriptor. The singular system of the
-// issue stops at the pivot: with standard output closed the stop's write
+// With standard output or standard error closed, the
+// database file does not take its descriptor. The singular system
+// stops at the pivot: with standard output closed the stop's write
 // fails (exit code 1 and the message), with standard error closed the run
 // is as usual; either way TSTDAT.DAT holds DBOPEN's two zero records.
 TEST(Linsolve, AClosedStandardDescriptorLeavesTheDatabaseAlone) {
@@ -274,7 +274,7 @@ TEST(Linsolve, AClosedStandardDescriptorLeavesTheDatabaseAlone) {
   }
 }
 
-// Issue 18, section 3: with standard output on a full device, both ends of
+// With standard output on a full device, both ends of
 // the program (the solution's "DONE." and the pivot stop) report the
 // failed write with exit code 1, naming the unit of the last record (the
 // solution is shown on unit 0, the pivot line on the default unit).
