@@ -8,7 +8,28 @@
 // Both arrays are 8-byte reals laid over 4-byte words of the working memory.
 // Any finite matrix may be given: one so large or so small that the squares
 // the rotations form would overflow or underflow is scaled by a power of two
-// for the sweeps and scaled back.
+// for the sweeps and scaled back. A rotation whose sine comes out zero or
+// NaN is skipped.
+//
+// A large matrix is first run as it stands, from a copy of A on the heap
+// (N(N+1)/2 reals; the only storage the routine allocates, and only then).
+// That run is thrown away, A restored from the copy and V started again,
+// only for an overflow, which scaling down mends: when the off-diagonal sum
+// is not finite, when a rotation is refused with its sum of squares not
+// finite, or when an element of A is not finite after a sweep. Underflow
+// alone never throws it away, scaling down could only lose more: a rotation
+// refused with a finite sum of squares is skipped there as in any other run.
+// The decision is read from the values, never from the hardware's flags.
+// When the copy cannot be had, the scaled run is made at once.
+//
+// Wherever the formulas as they stand raise no floating-point flag, A and V
+// are exactly their results. An eigenvalue whose exact value rounds to a
+// finite real comes back finite.
+//
+// The routine never traps, whatever traps the caller has enabled: it runs
+// with them held off (feholdexcept) and gives back the caller's environment,
+// traps and flags as they were, plus the flags raised by the run whose
+// results it returns, never those of a run it threw away.
 #pragma once
 
 #include <cstdint>
