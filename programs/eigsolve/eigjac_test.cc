@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "arraystore/testing/plain_eigjac.h"
 #include "arraystore/testing/unaligned_reals.h"
 
 namespace kov {
@@ -305,75 +306,6 @@ TEST(EigjacTest, KnownSpectrumWithRepeatedValues) {
   check_decomposition(packed, n);
 }
 
-// The routine written plainly over doubles: each rotation row picks the
-// packed positions of (i, P) and (i, Q) with a test per element, as the
-// algorithm states it. No scaling and no skipped rotations: only for
-// matrices far from overflow and underflow. With `stop_out_of_range` it gives
-// up, returning false, at the end of a sweep after which an operation has
-// overflowed, underflowed, divided by zero or had no real result since the
-// caller cleared the flags.
-bool reference_eigjac(std::vector<double>& a, std::vector<double>& v, std::int32_t n,
-                      std::int32_t evmode, bool stop_out_of_range = false) {
-  auto A = [&](std::int32_t i, std::int32_t j) -> double& { return a[sym(i, j) - 1]; };
-  auto V = [&](std::int32_t i, std::int32_t k) -> double& { return v[n * (k - 1) + i - 1]; };
-  const bool vectors = evmode != 1;
-  if (vectors)
-    for (std::int32_t k = 1; k <= n; ++k)
-      for (std::int32_t i = 1; i <= n; ++i) V(i, k) = i == k ? 1.0 : 0.0;
-  double offnrm = 0.0;
-  for (std::int32_t i = 1; i <= n; ++i)
-    for (std::int32_t j = i + 1; j <= n; ++j) offnrm = A(i, j) * A(i, j) + offnrm;
-  if (offnrm > 0.0) {
-    offnrm = std::sqrt(offnrm) * static_cast<double>(1.414f);
-    const double thrfin = (offnrm * static_cast<double>(1.0E-6f)) / n;
-    double thresh = offnrm;
-    do {
-      thresh = thresh / n;
-      for (bool rotated = true; rotated;) {
-        rotated = false;
-        for (std::int32_t p = 1; p < n; ++p)
-          for (std::int32_t q = p + 1; q <= n; ++q) {
-            if (std::fabs(A(p, q)) - thresh < 0.0) continue;
-            rotated = true;
-            const double x = (A(p, p) - A(q, q)) * 0.5;
-            double y = -(A(p, q) / std::sqrt(A(p, q) * A(p, q) + x * x));
-            if (x < 0.0) y = -y;
-            const double s = y / std::sqrt((std::sqrt(1.0 - y * y) + 1.0) * 2.0);
-            const double s2 = s * s, c = std::sqrt(1.0 - s2), c2 = c * c, sc = s * c;
-            for (std::int32_t i = 1; i <= n; ++i) {
-              if (i != p && i != q) {
-                const double u = A(i, p), w = A(i, q);
-                A(i, q) = u * s + w * c;
-                A(i, p) = u * c - w * s;
-              }
-              if (vectors) {
-                const double u = V(i, p), w = V(i, q);
-                V(i, q) = u * s + w * c;
-                V(i, p) = u * c - w * s;
-              }
-            }
-            const double app = A(p, p), aqq = A(q, q), apq = A(p, q);
-            const double t = apq * sc * 2.0;
-            A(p, q) = (app - aqq) * sc + (c2 - s2) * apq;
-            A(p, p) = app * c2 + aqq * s2 - t;
-            A(q, q) = app * s2 + aqq * c2 + t;
-          }
-        if (stop_out_of_range && std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW | FE_DIVBYZERO | FE_INVALID))
-          return false;
-      }
-    } while (thresh - thrfin > 0.0);
-  }
-  for (std::int32_t i = 1; i <= n; ++i)
-    for (std::int32_t j = i; j <= n; ++j) {
-      if (A(i, i) - A(j, j) < 0.0) {
-        std::swap(A(i, i), A(j, j));
-        if (vectors)
-          for (std::int32_t r = 1; r <= n; ++r) std::swap(V(r, i), V(r, j));
-      }
-    }
-  return true;
-}
-
 // The bits of the first `count` reals of r.
 std::vector<std::uint64_t> bits_of(Reals& r, std::size_t count) {
   std::vector<std::uint64_t> bits(count);
@@ -411,7 +343,7 @@ TEST(EigjacTest, SplitRotationLoopGivesTheBitsOfTheElementByElementForm) {
         SCOPED_TRACE(::testing::Message() << "n " << n << " seed " << seed << " mode " << mode);
         const auto packed = seed % 2 ? random_packed(n, seed) : structured_packed(n, seed);
         std::vector<double> ra = packed, rv(static_cast<std::size_t>(n) * n, 0.0);
-        reference_eigjac(ra, rv, n, mode);
+        testing::plain_eigjac(ra.data(), rv.data(), n, mode);
         Reals a(packed);
         Reals v(rv.size());
         EIGJAC(a.view(), v.view(), n, mode);
@@ -523,7 +455,7 @@ TEST(EigjacTest, LargeMatricesThatStayInRangeGiveTheBitsOfThePlainFormulas) {
     SCOPED_TRACE(c.line);
     std::vector<double> ra = c.packed, rv(static_cast<std::size_t>(c.n) * c.n, 0.0);
     std::feclearexcept(FE_ALL_EXCEPT);
-    reference_eigjac(ra, rv, c.n, 0);
+    testing::plain_eigjac(ra.data(), rv.data(), c.n, 0);
     ASSERT_FALSE(std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW | FE_DIVBYZERO | FE_INVALID))
         << "the case must stay in range as it stands";
     Reals a(c.packed);
@@ -554,7 +486,7 @@ TEST(EigjacTest, EveryMatrixThatStaysInRangeGivesTheBitsOfThePlainFormulas) {
       for (std::int32_t j = 2; j <= n; ++j) packed[sym(j, j) - 1] = packed[0];
     std::vector<double> ra = packed, rv(static_cast<std::size_t>(n) * n, 0.0);
     std::feclearexcept(FE_ALL_EXCEPT);
-    if (!reference_eigjac(ra, rv, n, 0, true) ||
+    if (!testing::plain_eigjac(ra.data(), rv.data(), n, 0, true) ||
         std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW | FE_DIVBYZERO | FE_INVALID))
       continue;
     SCOPED_TRACE(::testing::Message() << "round " << round << " n " << n << " scale " << e);
