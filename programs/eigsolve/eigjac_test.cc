@@ -6,8 +6,9 @@
 #include <bit>
 #include <cfenv>
 #include <cmath>
-#include <iterator>
 #include <cstdint>
+#include <iterator>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <utility>
@@ -531,6 +532,143 @@ TEST(EigjacTest, MatricesOfMixedMagnitudesEnd) {
     const std::vector<double> values = check_decomposition(c.packed, c.n, 1e-13);
     for (std::size_t k = 0; k < c.values.size(); ++k)
       EXPECT_NEAR(values[k], c.values[k], 4e-16 * std::fabs(c.values[k])) << k;
+  }
+}
+
+// One eigenpair of a closed form: the value and the unit vector, whose sign
+// is free.
+struct Eigenpair {
+  double value;
+  std::vector<double> vector;
+};
+
+// The closed form of the symmetric 2 by 2 block (a b; b d) on rows i and j of
+// a matrix of order n, worked out on the block scaled by a power of two so
+// that nothing overflows or underflows: (a + d)/2 plus the hypotenuse of
+// (a - d)/2 and b, the smaller value from the determinant over the larger,
+// and the vectors (cos t, sin t) and (-sin t, cos t) with tan 2t = 2b/(a - d).
+std::vector<Eigenpair> block_closed_form(std::int32_t n, std::int32_t i, std::int32_t j, double a,
+                                         double b, double d) {
+  const int e = largest_exponent({a, b, d});
+  const double sa = std::ldexp(a, -e), sb = std::ldexp(b, -e), sd = std::ldexp(d, -e);
+  const double mid = (sa + sd) / 2.0;
+  const double radius = std::hypot((sa - sd) / 2.0, sb);
+  const double larger = mid >= 0.0 ? mid + radius : mid - radius;
+  const double other = (sa / larger) * sd - (sb / larger) * sb;
+  const double t = std::atan2(2.0 * sb, sa - sd) / 2.0;
+  std::vector<double> first(n, 0.0), second(n, 0.0);
+  first[i - 1] = std::cos(t);
+  first[j - 1] = std::sin(t);
+  second[i - 1] = -std::sin(t);
+  second[j - 1] = std::cos(t);
+  // (cos t, sin t) belongs to mid + radius.
+  const double plus = mid >= 0.0 ? larger : other, minus = mid >= 0.0 ? other : larger;
+  return {{std::ldexp(plus, e), first}, {std::ldexp(minus, e), second}};
+}
+
+// The 1 by 1 block d on row i.
+std::vector<Eigenpair> single_closed_form(std::int32_t n, std::int32_t i, double d) {
+  std::vector<double> unit(n, 0.0);
+  unit[i - 1] = 1.0;
+  return {{d, unit}};
+}
+
+// Matrices made of blocks that are decoupled to working precision (what
+// couples them changes no bit of the closed forms), at the ends of the range.
+// Eigenvalue by eigenvalue and element by element, each column of V against
+// the closed form of its block, the column's sign matched first; values to
+// `value_tolerance` of the largest in their block, vectors to
+// `vector_tolerance`.
+TEST(EigjacTest, MatricesAtTheEndsOfTheRangeGiveTheClosedFormsOfTheirBlocks) {
+  struct Case {
+    int line;
+    std::int32_t n;
+    std::vector<double> packed;
+    std::vector<std::vector<Eigenpair>> blocks;
+    double value_tolerance;
+    double vector_tolerance;
+  };
+  const double max = std::numeric_limits<double>::max();
+  const Case cases[] = {
+      // Above the range, the run as it stands raises only underflow and is
+      // right; scaling down would flush the lower block to zero. Its squares
+      // are subnormal, held to about four digits, so that each rotation's
+      // angle is that close; the last one leaves of an element below the final
+      // threshold (5e-7 of the block) about 1e-4 of it, and the vectors
+      // carry that error, the values its square.
+      {__LINE__, 3, {1e300, 1e-200, 1e-160, 0.0, 1e-160, 2e-160},
+       {single_closed_form(3, 1, 1e300), block_closed_form(3, 2, 3, 1e-160, 1e-160, 2e-160)},
+       1e-15, 1e-9},
+      // The run as it stands rotates (1, 2) before (1, 3) overflows: V must
+      // start again from the unit matrix for the scaled run.
+      {__LINE__, 3, {1.0, 1.0, 2.0, 0.0, 1.0, 1e300},
+       {block_closed_form(3, 1, 2, 1.0, 1.0, 2.0), single_closed_form(3, 3, 1e300)}, 1e-15, 1e-15},
+      // (a - d)/2 squared overflows; a - d itself overflows.
+      {__LINE__, 2, {1e200, 1.0, 1.0}, {block_closed_form(2, 1, 2, 1e200, 1.0, 1.0)}, 1e-15, 1e-15},
+      {__LINE__, 2, {1e308, 1e308, -1e308}, {block_closed_form(2, 1, 2, 1e308, 1e308, -1e308)}, 1e-15, 1e-15},
+      // The top of the range: the larger eigenvalue is the largest real
+      // plus 0.28 of its last place, which rounds to the largest real.
+      {__LINE__, 2, {max, 1e300, 0.0}, {block_closed_form(2, 1, 2, max, 1e300, 0.0)}, 1e-15, 1e-15},
+      {__LINE__, 2, {-max, 1e300, 0.0}, {block_closed_form(2, 1, 2, -max, 1e300, 0.0)}, 1e-15, 1e-15},
+      {__LINE__, 3, {max, 1e300, 0.0, 0.0, 0.0, -1.0},
+       {block_closed_form(3, 1, 2, max, 1e300, 0.0), single_closed_form(3, 3, -1.0)}, 1e-15, 1e-15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<Eigenpair> expected;
+    std::vector<double> block_scale;
+    for (const auto& block : c.blocks) {
+      double largest = 0.0;
+      for (const Eigenpair& pair : block) largest = std::max(largest, std::fabs(pair.value));
+      for (const Eigenpair& pair : block) {
+        expected.push_back(pair);
+        block_scale.push_back(largest);
+      }
+    }
+    std::vector<std::size_t> order(expected.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t x, std::size_t y) { return expected[x].value > expected[y].value; });
+    ASSERT_EQ(order.size(), static_cast<std::size_t>(c.n));
+
+    Reals a(c.packed);
+    Reals v(static_cast<std::size_t>(c.n) * c.n);
+    EIGJAC(a.view(), v.view(), c.n, 0);
+    for (std::int32_t k = 1; k <= c.n; ++k) {
+      const Eigenpair& want = expected[order[k - 1]];
+      const double value = a(sym(k, k));
+      EXPECT_TRUE(std::isfinite(value)) << k;
+      EXPECT_NEAR(value, want.value, c.value_tolerance * block_scale[order[k - 1]]) << "eigenvalue " << k;
+      double dot = 0.0;
+      for (std::int32_t i = 1; i <= c.n; ++i) dot += v(c.n * (k - 1) + i) * want.vector[i - 1];
+      const double sign = dot < 0.0 ? -1.0 : 1.0;
+      for (std::int32_t i = 1; i <= c.n; ++i)
+        EXPECT_NEAR(sign * v(c.n * (k - 1) + i), want.vector[i - 1], c.vector_tolerance)
+            << "V(" << i << "," << k << ")";
+    }
+  }
+}
+
+// An eigenvalue whose exact value lies beyond the largest real by more than
+// half its last place rounds to infinity, and comes back so: 2e308, and the
+// largest real plus 1e300 (5e7 of its last places).
+TEST(EigjacTest, AnEigenvalueBeyondTheLargestRealIsInfinite) {
+  const double max = std::numeric_limits<double>::max();
+  struct Case {
+    int line;
+    double packed[3];
+  };
+  const Case cases[] = {
+      {__LINE__, {1e308, 1e308, 1e308}},
+      {__LINE__, {max, 1e300, max}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Reals a{c.packed[0], c.packed[1], c.packed[2]};
+    Reals v(4);
+    EIGJAC(a.view(), v.view(), 2, 0);
+    EXPECT_EQ(a(1), std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(std::isfinite(a(3)));
   }
 }
 
