@@ -467,6 +467,43 @@ TEST(EigjacTest, LargeMatricesThatStayInRangeGiveTheBitsOfThePlainFormulas) {
   }
 }
 
+// Matrices large enough to be scaled down on which the plain formulas raise
+// underflow but no other flag and end: the run as they stand is kept, bit for
+// bit, with or without eigenvectors. Scaling down would lose the small
+// elements whose squares underflow, not mend them.
+TEST(EigjacTest, LargeMatricesOnWhichTheFormulasOnlyUnderflowGiveTheirBits) {
+  struct Case {
+    int line;
+    std::int32_t n;
+    std::vector<double> packed;
+  };
+  const Case cases[] = {
+      // A block with subnormal squares beside a huge element.
+      {__LINE__, 3, {1e300, 1e-200, 1e-160, 0.0, 1e-160, 2e-160}},
+      // The off-diagonal sum underflows to zero: no rotation.
+      {__LINE__, 2, {1e300, 1e-300, 1.0}},
+      {__LINE__, 4, {1e250, 1e-170, 3e-150, 0.0, 2e-150, -1e-150, 0.0, 0.0, 5e-151, 4e-150}},
+  };
+  for (const Case& c : cases) {
+    for (std::int32_t mode : {0, 1}) {
+      SCOPED_TRACE(::testing::Message() << "line " << c.line << " mode " << mode);
+      std::vector<double> ra = c.packed, rv(static_cast<std::size_t>(c.n) * c.n, 0.0);
+      std::feclearexcept(FE_ALL_EXCEPT);
+      testing::plain_eigjac(ra.data(), rv.data(), c.n, mode);
+      ASSERT_TRUE(std::fetestexcept(FE_UNDERFLOW)) << "the case must underflow";
+      ASSERT_FALSE(std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID))
+          << "the case must raise nothing else";
+      Reals a(c.packed);
+      Reals v(rv.size());
+      EIGJAC(a.view(), v.view(), c.n, mode);
+      EXPECT_EQ(bits_of(a, ra.size()), bits_of(ra));
+      if (mode != 1) {
+        EXPECT_EQ(bits_of(v, rv.size()), bits_of(rv));
+      }
+    }
+  }
+}
+
 // The cross-check over the whole range: random matrices at every scale, some
 // with elements of very different sizes; wherever the plain formulas run
 // with no operation out of range, the routine gives exactly their bits.
