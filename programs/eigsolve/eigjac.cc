@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <bitset>
 #include <cfenv>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <new>
-#include <vector>
 
 #include "arraystore/inlining.h"
 
@@ -167,11 +167,18 @@ int scale_exponent(RealWords A, std::int32_t N) {
   return top - 1 - exponent;
 }
 
+// Positions are 4-byte integers: (j*j - j) of 46341 passes their range.
+constexpr std::int32_t kLargestOrder = 46340;
+
+// Which rows are rotated, recorded before the scaling, which may flush the
+// last non-zero off-diagonal element of a row. A fixed set, so that the
+// scaled run needs no storage.
+using RowSet = std::bitset<kLargestOrder + 1>;
+
 // Multiplies the rotated part of A by 2^k: every off-diagonal element and
 // the diagonal element of each rotated row. The other diagonal elements are
 // left alone, so that no scaling can make them overflow or underflow.
-void scale_rotated_part(RealWords A, std::int32_t N, const std::vector<bool>& rotated_rows,
-                        int k) {
+void scale_rotated_part(RealWords A, std::int32_t N, const RowSet& rotated_rows, int k) {
   for (std::int32_t j = 1; j <= N; ++j) {
     const std::int32_t colj = column_offset(j);
     for (std::int32_t i = 1; i < j; ++i) A.set(colj + i, std::ldexp(A.get(colj + i), k));
@@ -197,8 +204,7 @@ double scale_back(double x, int k) {
 }
 
 // Multiplies the rotated part of A, scaled by 2^-k before the sweeps, by 2^k.
-void scale_back_rotated_part(RealWords A, std::int32_t N, const std::vector<bool>& rotated_rows,
-                             int k) {
+void scale_back_rotated_part(RealWords A, std::int32_t N, const RowSet& rotated_rows, int k) {
   for (std::int32_t j = 1; j <= N; ++j) {
     const std::int32_t colj = column_offset(j);
     for (std::int32_t i = 1; i < j; ++i) A.set(colj + i, scale_back(A.get(colj + i), k));
@@ -364,12 +370,14 @@ std::int32_t eigjac_counting_thresholds(RealWords A, RealWords V, std::int32_t N
       if (EVMODE != 1) start_unit_vectors(V, N);
     }
   }
-  std::vector<bool> rotated_rows;
-  if (k != 0) {
-    rotated_rows.resize(static_cast<std::size_t>(N) + 1);
-    for (std::int32_t i = 1; i <= N; ++i) rotated_rows[i] = row_is_rotated(A, N, i);
-    scale_rotated_part(A, N, rotated_rows, k);
+  if (k == 0) {
+    const std::int32_t thresholds = sweep_until_converged(A, V, N, EVMODE, false);
+    sort_descending(A, V, N, EVMODE);
+    return thresholds;
   }
+  RowSet rotated_rows;
+  for (std::int32_t i = 1; i <= N; ++i) rotated_rows[i] = row_is_rotated(A, N, i);
+  scale_rotated_part(A, N, rotated_rows, k);
   const std::int32_t thresholds = sweep_until_converged(A, V, N, EVMODE, false);
   // The sort compares the eigenvalues with the rows that were never rotated,
   // so it comes after the scaling back.

@@ -11,16 +11,18 @@
 // for the sweeps and scaled back. A rotation whose sine comes out zero or
 // NaN is skipped.
 //
-// A large matrix is first run as it stands, from a copy of A on the heap
-// (N(N+1)/2 reals; the only storage the routine allocates, and only then).
-// That run is thrown away, A restored from the copy and V started again,
-// only for an overflow, which scaling down mends: when the off-diagonal sum
-// is not finite, when a rotation is refused with its sum of squares not
-// finite, or when an element of A is not finite after a sweep. Underflow
-// alone never throws it away, scaling down could only lose more: a rotation
-// refused with a finite sum of squares is skipped there as in any other run.
-// The decision is read from the values, never from the hardware's flags.
-// When the copy cannot be had, the scaled run is made at once.
+// A matrix above that range is first run as it stands, from a copy of A
+// taken on the heap (N(N+1)/2 reals, the only storage the routine allocates;
+// when it cannot be had, the scaled run is made at once). That run is thrown
+// away (A restored from the copy, V started again from the unit matrix, the
+// scaled run made) only for an overflow, which scaling down mends: when the
+// off-diagonal sum is not finite, when a rotation is refused while its sum
+// of squares is not finite, or when an element of A is not finite after a
+// sweep. Underflow alone never throws it away, as scaling down could only
+// lose more: a rotation refused while its sum of squares is finite met only
+// underflow, and is skipped there as in any other run. The decision is read
+// from the values, never from the floating-point flags, so that it is the
+// same where the flags are not kept (under valgrind, say).
 //
 // Wherever the formulas as they stand raise no floating-point flag, A and V
 // are exactly their results. An eigenvalue whose exact value rounds to a
