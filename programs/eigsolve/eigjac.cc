@@ -1,10 +1,15 @@
 #include "programs/eigsolve/eigjac.h"
 
+#include <fenv.h>
+
 #include <algorithm>
 #include <bit>
+#include <bitset>
 #include <cfenv>
 #include <cmath>
-#include <vector>
+#include <limits>
+#include <memory>
+#include <new>
 
 #include "arraystore/inlining.h"
 
@@ -23,6 +28,12 @@ inline std::int32_t column_offset(std::int32_t j) { return (j * j - j) / 2; }
 // Packed position of element (i, j) of the upper triangle, i <= j.
 inline std::int32_t packed(std::int32_t i, std::int32_t j) { return i + column_offset(j); }
 
+// Number of elements of the packed triangle of order N; (j*j - j) of N + 1
+// may pass the 4-byte range.
+inline std::int32_t packed_count(std::int32_t N) {
+  return static_cast<std::int32_t>(static_cast<std::int64_t>(N) * (N + 1) / 2);
+}
+
 // The plane rotation of one row: with u at ip and w at iq, iq gets u*s + w*c
 // and then ip gets u*c - w*s.
 inline void rotate_pair(RealWords X, std::int32_t ip, std::int32_t iq, double s, double c) {
@@ -37,9 +48,12 @@ inline void rotate_pair(RealWords X, std::int32_t ip, std::int32_t iq, double s,
 // when the sine comes out zero or NaN: that happens only when a square or a
 // quotient above overflowed or underflowed, and such a rotation would either
 // leave A(P, Q) as it is, sweep after sweep, or spoil every element it touched.
-// Inlined into the sweep, which is called from two places.
-KOV_ALWAYS_INLINE bool rotate(RealWords A, RealWords V, std::int32_t N,
-                                          std::int32_t EVMODE, std::int32_t P, std::int32_t Q) {
+// A refused rotation whose sum of squares is not finite met an overflow (or
+// an element an overflow had spoilt) and sets `overflowed`; one whose sum is
+// finite met only underflow. Inlined into the sweep, which is called from two
+// places.
+KOV_ALWAYS_INLINE bool rotate(RealWords A, RealWords V, std::int32_t N, std::int32_t EVMODE,
+                              std::int32_t P, std::int32_t Q, bool& overflowed) {
   const std::int32_t colp = column_offset(P);
   const std::int32_t colq = column_offset(Q);
   const std::int32_t pp = colp + P;
@@ -51,10 +65,14 @@ KOV_ALWAYS_INLINE bool rotate(RealWords A, RealWords V, std::int32_t N,
   const double apq = A.get(pq);
 
   const double x = (app - aqq) * 0.5;
-  double y = -(apq / std::sqrt(apq * apq + x * x));
+  const double squares = apq * apq + x * x;
+  double y = -(apq / std::sqrt(squares));
   if (x < 0.0) y = -y;
   const double s = y / std::sqrt((std::sqrt(1.0 - y * y) + 1.0) * 2.0);
-  if (!(std::fabs(s) > 0.0)) return false;
+  if (!(std::fabs(s) > 0.0)) {
+    if (!std::isfinite(squares)) overflowed = true;
+    return false;
+  }
   const double s2 = s * s;
   const double c = std::sqrt(1.0 - s2);
   const double c2 = c * c;
@@ -133,8 +151,10 @@ double rotated_part_magnitude(RealWords A, std::int32_t N) {
 //   least 2^-400 they are below 2^-111 M, far under the rounding of M.
 // Outside it, the rotated part is scaled by a power of two that puts M just
 // under the top: there nothing overflows, and the fewest small elements are
-// lost. The scaling is exact, so the results are those of the same formulas
-// on the scaled matrix, scaled back.
+// lost. Scaling up is exact, so that a matrix below the range gives the
+// results of the same formulas on the scaled matrix, scaled back (only
+// results that land among the subnormals are rounded then). Scaling down
+// is not: elements far below M may lose bits or become zero.
 // Returns the exponent of that power: 0 when M lies inside the range, or
 // when nothing is rotated.
 int scale_exponent(RealWords A, std::int32_t N) {
@@ -147,11 +167,18 @@ int scale_exponent(RealWords A, std::int32_t N) {
   return top - 1 - exponent;
 }
 
+// Positions are 4-byte integers: (j*j - j) of 46341 passes their range.
+constexpr std::int32_t kLargestOrder = 46340;
+
+// Which rows are rotated, recorded before the scaling, which may flush the
+// last non-zero off-diagonal element of a row. A fixed set, so that the
+// scaled run needs no storage.
+using RowSet = std::bitset<kLargestOrder + 1>;
+
 // Multiplies the rotated part of A by 2^k: every off-diagonal element and
 // the diagonal element of each rotated row. The other diagonal elements are
 // left alone, so that no scaling can make them overflow or underflow.
-void scale_rotated_part(RealWords A, std::int32_t N, const std::vector<bool>& rotated_rows,
-                        int k) {
+void scale_rotated_part(RealWords A, std::int32_t N, const RowSet& rotated_rows, int k) {
   for (std::int32_t j = 1; j <= N; ++j) {
     const std::int32_t colj = column_offset(j);
     for (std::int32_t i = 1; i < j; ++i) A.set(colj + i, std::ldexp(A.get(colj + i), k));
@@ -159,19 +186,51 @@ void scale_rotated_part(RealWords A, std::int32_t N, const std::vector<bool>& ro
   }
 }
 
-// Whether an operation since the flags were last cleared overflowed,
-// underflowed, divided by zero or had no real result.
-bool left_the_range() {
-  return std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW | FE_DIVBYZERO | FE_INVALID) != 0;
+// 2^k times x, for the scaling back of a run scaled down by 2^-k. An
+// eigenvalue whose exact value lies at the largest real, or just below it,
+// may come out of the sweeps a few units in the last place above it; that
+// rounding error, not the eigenvalue, would overflow. So a value that goes
+// past the largest real by no more than the allowance, 2^-32 of it (far
+// more than the sweeps' rounding at any order, far less than any difference
+// the matrix could mean), becomes the largest real of its sign. Beyond the
+// allowance the eigenvalue itself overflows and stays infinite.
+double scale_back(double x, int k) {
+  constexpr double kAllowance = 0x1p-32;
+  const double overflows = std::ldexp(1.0, 1024 - k);  // the least x with 2^k x infinite
+  const double magnitude = std::fabs(x);
+  if (magnitude >= overflows && magnitude <= overflows * (1.0 + kAllowance))
+    return std::copysign(std::numeric_limits<double>::max(), x);
+  return std::ldexp(x, k);
+}
+
+// Multiplies the rotated part of A, scaled by 2^-k before the sweeps, by 2^k.
+void scale_back_rotated_part(RealWords A, std::int32_t N, const RowSet& rotated_rows, int k) {
+  for (std::int32_t j = 1; j <= N; ++j) {
+    const std::int32_t colj = column_offset(j);
+    for (std::int32_t i = 1; i < j; ++i) A.set(colj + i, scale_back(A.get(colj + i), k));
+    if (rotated_rows[j]) A.set(colj + j, scale_back(A.get(colj + j), k));
+  }
+}
+
+// Whether every element of A is finite. The rotations keep V finite by
+// themselves: its columns stay of unit length.
+bool all_finite(RealWords A, std::int32_t N) {
+  const std::int32_t count = packed_count(N);
+  for (std::int32_t p = 1; p <= count; ++p)
+    if (!std::isfinite(A.get(p))) return false;
+  return true;
 }
 
 constexpr std::int32_t kLeftTheRange = -1;
 
 // Steps from the off-diagonal sum to the last sweep; returns the number of
-// thresholds used. With `stop_out_of_range`, gives up with kLeftTheRange at
-// the end of the first sweep after which left_the_range() holds.
+// thresholds used. With `watch_range`, gives up with kLeftTheRange as soon
+// as the off-diagonal sum is not finite, or at the end of a sweep in which
+// a rotation was refused for an overflow or after which an element of A is
+// not finite: the signs that something overflowed, read from the values
+// themselves.
 std::int32_t sweep_until_converged(RealWords A, RealWords V, std::int32_t N, std::int32_t EVMODE,
-                                   bool stop_out_of_range) {
+                                   bool watch_range) {
   std::int32_t thresholds = 0;
 
   // Off-diagonal part, strict upper triangle row by row.
@@ -182,6 +241,7 @@ std::int32_t sweep_until_converged(RealWords A, RealWords V, std::int32_t N, std
       OFFNRM = aij * aij + OFFNRM;
     }
   }
+  if (watch_range && !std::isfinite(OFFNRM)) return kLeftTheRange;
   if (!(OFFNRM > 0.0)) return thresholds;
 
   const double order = static_cast<double>(N);
@@ -189,6 +249,7 @@ std::int32_t sweep_until_converged(RealWords A, RealWords V, std::int32_t N, std
   const double THRFIN = (OFFNRM * RELACC) / order;
   std::int32_t ROTFLG = 0;
   double THRESH = OFFNRM;
+  bool overflowed = false;
   for (;;) {
     THRESH = THRESH / order;
     ++thresholds;
@@ -196,12 +257,13 @@ std::int32_t sweep_until_converged(RealWords A, RealWords V, std::int32_t N, std
     for (;;) {
       for (std::int32_t P = 1; P <= N - 1; ++P) {
         for (std::int32_t Q = P + 1; Q <= N; ++Q) {
-          if (std::fabs(A.get(packed(P, Q))) - THRESH >= 0.0 && rotate(A, V, N, EVMODE, P, Q)) {
+          if (std::fabs(A.get(packed(P, Q))) - THRESH >= 0.0 &&
+              rotate(A, V, N, EVMODE, P, Q, overflowed)) {
             ROTFLG = 1;
           }
         }
       }
-      if (stop_out_of_range && left_the_range()) return kLeftTheRange;
+      if (watch_range && (overflowed || !all_finite(A, N))) return kLeftTheRange;
       if (ROTFLG != 1) break;
       ROTFLG = 0;
     }
@@ -246,47 +308,81 @@ void sort_descending(RealWords A, RealWords V, std::int32_t N, std::int32_t EVMO
   }
 }
 
+// Holds the caller's floating-point environment while it lives: traps are
+// off and the flags clear, so that the routine never traps. On leaving, the
+// caller's environment comes back, its traps and flags as they were, with
+// the flags of the run whose results are returned added; forget_flags()
+// drops those of a run that is thrown away.
+class CallersFloatingPointEnvironment {
+ public:
+  CallersFloatingPointEnvironment() { std::feholdexcept(&callers_); }
+  CallersFloatingPointEnvironment(const CallersFloatingPointEnvironment&) = delete;
+  CallersFloatingPointEnvironment& operator=(const CallersFloatingPointEnvironment&) = delete;
+  ~CallersFloatingPointEnvironment() {
+    const int raised = std::fetestexcept(FE_ALL_EXCEPT);
+    // glibc's fesetexceptflag on x86 sets the flags in the x87 status word
+    // too, where one whose trap the caller has enabled fires at the next x87
+    // instruction; its fesetexcept sets them, without raising them, only in
+    // the SSE unit, where the arithmetic raised them.
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 25))
+    std::fesetenv(&callers_);
+    fesetexcept(raised);
+#else
+    std::fexcept_t flags;
+    std::fegetexceptflag(&flags, raised);
+    std::fesetenv(&callers_);
+    std::fesetexceptflag(&flags, raised);
+#endif
+  }
+  void forget_flags() { std::feclearexcept(FE_ALL_EXCEPT); }
+
+ private:
+  std::fenv_t callers_;
+};
+
 }  // namespace
 
 namespace detail {
 
 std::int32_t eigjac_counting_thresholds(RealWords A, RealWords V, std::int32_t N,
                                         std::int32_t EVMODE) {
+  CallersFloatingPointEnvironment callers_environment;
   if (EVMODE != 1) start_unit_vectors(V, N);
 
   const int k = scale_exponent(A, N);
   if (k < 0) {
     // Scaling down can lose small elements that the formulas carry as they
     // stand (equal huge diagonal elements with a small one beside them), so
-    // the matrix is first run as it stands, and that run is kept when no
-    // operation of it left the range. Only then are its results not exactly
-    // those of the plain formulas.
-    const std::int32_t count = static_cast<std::int32_t>(static_cast<std::int64_t>(N) * (N + 1) / 2);
-    std::vector<double> given(static_cast<std::size_t>(count));
-    for (std::int32_t p = 1; p <= count; ++p) given[p - 1] = A.get(p);
-    std::fexcept_t callers_flags;
-    std::fegetexceptflag(&callers_flags, FE_ALL_EXCEPT);
-    std::feclearexcept(FE_ALL_EXCEPT);
-    const std::int32_t thresholds = sweep_until_converged(A, V, N, EVMODE, true);
-    const bool in_range = thresholds != kLeftTheRange && !left_the_range();
-    std::fesetexceptflag(&callers_flags, FE_ALL_EXCEPT);
-    if (in_range) {
-      sort_descending(A, V, N, EVMODE);
-      return thresholds;
+    // the matrix is first run as it stands from a copy, and that run is kept
+    // unless it overflowed. Underflow alone keeps it: scaling down could
+    // only lose more. Without room for the copy, the scaled run is all.
+    const std::int32_t count = packed_count(N);
+    const std::unique_ptr<double[]> given(new (std::nothrow) double[static_cast<std::size_t>(count)]);
+    if (given) {
+      for (std::int32_t p = 1; p <= count; ++p) given[p - 1] = A.get(p);
+      const std::int32_t thresholds = sweep_until_converged(A, V, N, EVMODE, true);
+      if (thresholds != kLeftTheRange) {
+        sort_descending(A, V, N, EVMODE);
+        return thresholds;
+      }
+      callers_environment.forget_flags();
+      for (std::int32_t p = 1; p <= count; ++p) A.set(p, given[p - 1]);
+      if (EVMODE != 1) start_unit_vectors(V, N);
     }
-    for (std::int32_t p = 1; p <= count; ++p) A.set(p, given[p - 1]);
-    if (EVMODE != 1) start_unit_vectors(V, N);
   }
-  std::vector<bool> rotated_rows;
-  if (k != 0) {
-    rotated_rows.resize(static_cast<std::size_t>(N) + 1);
-    for (std::int32_t i = 1; i <= N; ++i) rotated_rows[i] = row_is_rotated(A, N, i);
-    scale_rotated_part(A, N, rotated_rows, k);
+  if (k == 0) {
+    const std::int32_t thresholds = sweep_until_converged(A, V, N, EVMODE, false);
+    sort_descending(A, V, N, EVMODE);
+    return thresholds;
   }
+  RowSet rotated_rows;
+  for (std::int32_t i = 1; i <= N; ++i) rotated_rows[i] = row_is_rotated(A, N, i);
+  scale_rotated_part(A, N, rotated_rows, k);
   const std::int32_t thresholds = sweep_until_converged(A, V, N, EVMODE, false);
   // The sort compares the eigenvalues with the rows that were never rotated,
   // so it comes after the scaling back.
-  if (k != 0) scale_rotated_part(A, N, rotated_rows, -k);
+  if (k > 0) scale_rotated_part(A, N, rotated_rows, -k);
+  if (k < 0) scale_back_rotated_part(A, N, rotated_rows, -k);
   sort_descending(A, V, N, EVMODE);
   return thresholds;
 }

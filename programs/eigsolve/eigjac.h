@@ -8,7 +8,30 @@
 // Both arrays are 8-byte reals laid over 4-byte words of the working memory.
 // Any finite matrix may be given: one so large or so small that the squares
 // the rotations form would overflow or underflow is scaled by a power of two
-// for the sweeps and scaled back.
+// for the sweeps and scaled back. A rotation whose sine comes out zero or
+// NaN is skipped.
+//
+// A matrix above that range is first run as it stands, from a copy of A
+// taken on the heap (N(N+1)/2 reals, the only storage the routine allocates;
+// when it cannot be had, the scaled run is made at once). That run is thrown
+// away (A restored from the copy, V started again from the unit matrix, the
+// scaled run made) only for an overflow, which scaling down mends: when the
+// off-diagonal sum is not finite, when a rotation is refused while its sum
+// of squares is not finite, or when an element of A is not finite after a
+// sweep. Underflow alone never throws it away, as scaling down could only
+// lose more: a rotation refused while its sum of squares is finite met only
+// underflow, and is skipped there as in any other run. The decision is read
+// from the values, never from the floating-point flags, so that it is the
+// same where the flags are not kept (under valgrind, say).
+//
+// Wherever the formulas as they stand raise no floating-point flag, A and V
+// are exactly their results. An eigenvalue whose exact value rounds to a
+// finite real comes back finite.
+//
+// The routine never traps, whatever traps the caller has enabled: it runs
+// with them held off (feholdexcept) and gives back the caller's environment,
+// traps and flags as they were, plus the flags raised by the run whose
+// results it returns, never those of a run it threw away.
 #pragma once
 
 #include <cstdint>

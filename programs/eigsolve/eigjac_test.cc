@@ -6,13 +6,14 @@
 #include <bit>
 #include <cfenv>
 #include <cmath>
-#include <iterator>
 #include <cstdint>
+#include <iterator>
+#include <limits>
 #include <numbers>
 #include <random>
-#include <utility>
 #include <vector>
 
+#include "arraystore/testing/plain_eigjac.h"
 #include "arraystore/testing/unaligned_reals.h"
 
 namespace kov {
@@ -305,75 +306,6 @@ TEST(EigjacTest, KnownSpectrumWithRepeatedValues) {
   check_decomposition(packed, n);
 }
 
-// The routine written plainly over doubles: each rotation row picks the
-// packed positions of (i, P) and (i, Q) with a test per element, as the
-// algorithm states it. No scaling and no skipped rotations: only for
-// matrices far from overflow and underflow. With `stop_out_of_range` it gives
-// up, returning false, at the end of a sweep after which an operation has
-// overflowed, underflowed, divided by zero or had no real result since the
-// caller cleared the flags.
-bool reference_eigjac(std::vector<double>& a, std::vector<double>& v, std::int32_t n,
-                      std::int32_t evmode, bool stop_out_of_range = false) {
-  auto A = [&](std::int32_t i, std::int32_t j) -> double& { return a[sym(i, j) - 1]; };
-  auto V = [&](std::int32_t i, std::int32_t k) -> double& { return v[n * (k - 1) + i - 1]; };
-  const bool vectors = evmode != 1;
-  if (vectors)
-    for (std::int32_t k = 1; k <= n; ++k)
-      for (std::int32_t i = 1; i <= n; ++i) V(i, k) = i == k ? 1.0 : 0.0;
-  double offnrm = 0.0;
-  for (std::int32_t i = 1; i <= n; ++i)
-    for (std::int32_t j = i + 1; j <= n; ++j) offnrm = A(i, j) * A(i, j) + offnrm;
-  if (offnrm > 0.0) {
-    offnrm = std::sqrt(offnrm) * static_cast<double>(1.414f);
-    const double thrfin = (offnrm * static_cast<double>(1.0E-6f)) / n;
-    double thresh = offnrm;
-    do {
-      thresh = thresh / n;
-      for (bool rotated = true; rotated;) {
-        rotated = false;
-        for (std::int32_t p = 1; p < n; ++p)
-          for (std::int32_t q = p + 1; q <= n; ++q) {
-            if (std::fabs(A(p, q)) - thresh < 0.0) continue;
-            rotated = true;
-            const double x = (A(p, p) - A(q, q)) * 0.5;
-            double y = -(A(p, q) / std::sqrt(A(p, q) * A(p, q) + x * x));
-            if (x < 0.0) y = -y;
-            const double s = y / std::sqrt((std::sqrt(1.0 - y * y) + 1.0) * 2.0);
-            const double s2 = s * s, c = std::sqrt(1.0 - s2), c2 = c * c, sc = s * c;
-            for (std::int32_t i = 1; i <= n; ++i) {
-              if (i != p && i != q) {
-                const double u = A(i, p), w = A(i, q);
-                A(i, q) = u * s + w * c;
-                A(i, p) = u * c - w * s;
-              }
-              if (vectors) {
-                const double u = V(i, p), w = V(i, q);
-                V(i, q) = u * s + w * c;
-                V(i, p) = u * c - w * s;
-              }
-            }
-            const double app = A(p, p), aqq = A(q, q), apq = A(p, q);
-            const double t = apq * sc * 2.0;
-            A(p, q) = (app - aqq) * sc + (c2 - s2) * apq;
-            A(p, p) = app * c2 + aqq * s2 - t;
-            A(q, q) = app * s2 + aqq * c2 + t;
-          }
-        if (stop_out_of_range && std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW | FE_DIVBYZERO | FE_INVALID))
-          return false;
-      }
-    } while (thresh - thrfin > 0.0);
-  }
-  for (std::int32_t i = 1; i <= n; ++i)
-    for (std::int32_t j = i; j <= n; ++j) {
-      if (A(i, i) - A(j, j) < 0.0) {
-        std::swap(A(i, i), A(j, j));
-        if (vectors)
-          for (std::int32_t r = 1; r <= n; ++r) std::swap(V(r, i), V(r, j));
-      }
-    }
-  return true;
-}
-
 // The bits of the first `count` reals of r.
 std::vector<std::uint64_t> bits_of(Reals& r, std::size_t count) {
   std::vector<std::uint64_t> bits(count);
@@ -411,7 +343,7 @@ TEST(EigjacTest, SplitRotationLoopGivesTheBitsOfTheElementByElementForm) {
         SCOPED_TRACE(::testing::Message() << "n " << n << " seed " << seed << " mode " << mode);
         const auto packed = seed % 2 ? random_packed(n, seed) : structured_packed(n, seed);
         std::vector<double> ra = packed, rv(static_cast<std::size_t>(n) * n, 0.0);
-        reference_eigjac(ra, rv, n, mode);
+        testing::plain_eigjac(ra.data(), rv.data(), n, mode);
         Reals a(packed);
         Reals v(rv.size());
         EIGJAC(a.view(), v.view(), n, mode);
@@ -523,7 +455,7 @@ TEST(EigjacTest, LargeMatricesThatStayInRangeGiveTheBitsOfThePlainFormulas) {
     SCOPED_TRACE(c.line);
     std::vector<double> ra = c.packed, rv(static_cast<std::size_t>(c.n) * c.n, 0.0);
     std::feclearexcept(FE_ALL_EXCEPT);
-    reference_eigjac(ra, rv, c.n, 0);
+    testing::plain_eigjac(ra.data(), rv.data(), c.n, 0);
     ASSERT_FALSE(std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW | FE_DIVBYZERO | FE_INVALID))
         << "the case must stay in range as it stands";
     Reals a(c.packed);
@@ -531,6 +463,43 @@ TEST(EigjacTest, LargeMatricesThatStayInRangeGiveTheBitsOfThePlainFormulas) {
     EIGJAC(a.view(), v.view(), c.n, 0);
     EXPECT_EQ(bits_of(a, ra.size()), bits_of(ra));
     EXPECT_EQ(bits_of(v, rv.size()), bits_of(rv));
+  }
+}
+
+// Matrices large enough to be scaled down on which the plain formulas raise
+// underflow but no other flag and end: the run as they stand is kept, bit for
+// bit, with or without eigenvectors. Scaling down would lose the small
+// elements whose squares underflow, not mend them.
+TEST(EigjacTest, LargeMatricesOnWhichTheFormulasOnlyUnderflowGiveTheirBits) {
+  struct Case {
+    int line;
+    std::int32_t n;
+    std::vector<double> packed;
+  };
+  const Case cases[] = {
+      // A block with subnormal squares beside a huge element.
+      {__LINE__, 3, {1e300, 1e-200, 1e-160, 0.0, 1e-160, 2e-160}},
+      // The off-diagonal sum underflows to zero: no rotation.
+      {__LINE__, 2, {1e300, 1e-300, 1.0}},
+      {__LINE__, 4, {1e250, 1e-170, 3e-150, 0.0, 2e-150, -1e-150, 0.0, 0.0, 5e-151, 4e-150}},
+  };
+  for (const Case& c : cases) {
+    for (std::int32_t mode : {0, 1}) {
+      SCOPED_TRACE(::testing::Message() << "line " << c.line << " mode " << mode);
+      std::vector<double> ra = c.packed, rv(static_cast<std::size_t>(c.n) * c.n, 0.0);
+      std::feclearexcept(FE_ALL_EXCEPT);
+      testing::plain_eigjac(ra.data(), rv.data(), c.n, mode);
+      ASSERT_TRUE(std::fetestexcept(FE_UNDERFLOW)) << "the case must underflow";
+      ASSERT_FALSE(std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID))
+          << "the case must raise nothing else";
+      Reals a(c.packed);
+      Reals v(rv.size());
+      EIGJAC(a.view(), v.view(), c.n, mode);
+      EXPECT_EQ(bits_of(a, ra.size()), bits_of(ra));
+      if (mode != 1) {
+        EXPECT_EQ(bits_of(v, rv.size()), bits_of(rv));
+      }
+    }
   }
 }
 
@@ -554,7 +523,7 @@ TEST(EigjacTest, EveryMatrixThatStaysInRangeGivesTheBitsOfThePlainFormulas) {
       for (std::int32_t j = 2; j <= n; ++j) packed[sym(j, j) - 1] = packed[0];
     std::vector<double> ra = packed, rv(static_cast<std::size_t>(n) * n, 0.0);
     std::feclearexcept(FE_ALL_EXCEPT);
-    if (!reference_eigjac(ra, rv, n, 0, true) ||
+    if (!testing::plain_eigjac(ra.data(), rv.data(), n, 0, true) ||
         std::fetestexcept(FE_OVERFLOW | FE_UNDERFLOW | FE_DIVBYZERO | FE_INVALID))
       continue;
     SCOPED_TRACE(::testing::Message() << "round " << round << " n " << n << " scale " << e);
@@ -599,6 +568,143 @@ TEST(EigjacTest, MatricesOfMixedMagnitudesEnd) {
     const std::vector<double> values = check_decomposition(c.packed, c.n, 1e-13);
     for (std::size_t k = 0; k < c.values.size(); ++k)
       EXPECT_NEAR(values[k], c.values[k], 4e-16 * std::fabs(c.values[k])) << k;
+  }
+}
+
+// One eigenpair of a closed form: the value and the unit vector, whose sign
+// is free.
+struct Eigenpair {
+  double value;
+  std::vector<double> vector;
+};
+
+// The closed form of the symmetric 2 by 2 block (a b; b d) on rows i and j of
+// a matrix of order n, worked out on the block scaled by a power of two so
+// that nothing overflows or underflows: (a + d)/2 plus the hypotenuse of
+// (a - d)/2 and b, the smaller value from the determinant over the larger,
+// and the vectors (cos t, sin t) and (-sin t, cos t) with tan 2t = 2b/(a - d).
+std::vector<Eigenpair> block_closed_form(std::int32_t n, std::int32_t i, std::int32_t j, double a,
+                                         double b, double d) {
+  const int e = largest_exponent({a, b, d});
+  const double sa = std::ldexp(a, -e), sb = std::ldexp(b, -e), sd = std::ldexp(d, -e);
+  const double mid = (sa + sd) / 2.0;
+  const double radius = std::hypot((sa - sd) / 2.0, sb);
+  const double larger = mid >= 0.0 ? mid + radius : mid - radius;
+  const double other = (sa / larger) * sd - (sb / larger) * sb;
+  const double t = std::atan2(2.0 * sb, sa - sd) / 2.0;
+  std::vector<double> first(n, 0.0), second(n, 0.0);
+  first[i - 1] = std::cos(t);
+  first[j - 1] = std::sin(t);
+  second[i - 1] = -std::sin(t);
+  second[j - 1] = std::cos(t);
+  // (cos t, sin t) belongs to mid + radius.
+  const double plus = mid >= 0.0 ? larger : other, minus = mid >= 0.0 ? other : larger;
+  return {{std::ldexp(plus, e), first}, {std::ldexp(minus, e), second}};
+}
+
+// The 1 by 1 block d on row i.
+std::vector<Eigenpair> single_closed_form(std::int32_t n, std::int32_t i, double d) {
+  std::vector<double> unit(n, 0.0);
+  unit[i - 1] = 1.0;
+  return {{d, unit}};
+}
+
+// Matrices made of blocks that are decoupled to working precision (what
+// couples them changes no bit of the closed forms), at the ends of the range.
+// Eigenvalue by eigenvalue and element by element, each column of V against
+// the closed form of its block, the column's sign matched first; values to
+// `value_tolerance` of the largest in their block, vectors to
+// `vector_tolerance`.
+TEST(EigjacTest, MatricesAtTheEndsOfTheRangeGiveTheClosedFormsOfTheirBlocks) {
+  struct Case {
+    int line;
+    std::int32_t n;
+    std::vector<double> packed;
+    std::vector<std::vector<Eigenpair>> blocks;
+    double value_tolerance;
+    double vector_tolerance;
+  };
+  const double max = std::numeric_limits<double>::max();
+  const Case cases[] = {
+      // Above the range, the run as it stands raises only underflow and is
+      // right; scaling down would flush the lower block to zero. Its squares
+      // are subnormal, held to about four digits, so that each rotation's
+      // angle is that close; the last one leaves of an element below the final
+      // threshold (5e-7 of the block) about 1e-4 of it, and the vectors
+      // carry that error, the values its square.
+      {__LINE__, 3, {1e300, 1e-200, 1e-160, 0.0, 1e-160, 2e-160},
+       {single_closed_form(3, 1, 1e300), block_closed_form(3, 2, 3, 1e-160, 1e-160, 2e-160)},
+       1e-15, 1e-9},
+      // The run as it stands rotates (1, 2) before (1, 3) overflows: V must
+      // start again from the unit matrix for the scaled run.
+      {__LINE__, 3, {1.0, 1.0, 2.0, 0.0, 1.0, 1e300},
+       {block_closed_form(3, 1, 2, 1.0, 1.0, 2.0), single_closed_form(3, 3, 1e300)}, 1e-15, 1e-15},
+      // (a - d)/2 squared overflows; a - d itself overflows.
+      {__LINE__, 2, {1e200, 1.0, 1.0}, {block_closed_form(2, 1, 2, 1e200, 1.0, 1.0)}, 1e-15, 1e-15},
+      {__LINE__, 2, {1e308, 1e308, -1e308}, {block_closed_form(2, 1, 2, 1e308, 1e308, -1e308)}, 1e-15, 1e-15},
+      // The top of the range: the larger eigenvalue is the largest real
+      // plus 0.28 of its last place, which rounds to the largest real.
+      {__LINE__, 2, {max, 1e300, 0.0}, {block_closed_form(2, 1, 2, max, 1e300, 0.0)}, 1e-15, 1e-15},
+      {__LINE__, 2, {-max, 1e300, 0.0}, {block_closed_form(2, 1, 2, -max, 1e300, 0.0)}, 1e-15, 1e-15},
+      {__LINE__, 3, {max, 1e300, 0.0, 0.0, 0.0, -1.0},
+       {block_closed_form(3, 1, 2, max, 1e300, 0.0), single_closed_form(3, 3, -1.0)}, 1e-15, 1e-15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<Eigenpair> expected;
+    std::vector<double> block_scale;
+    for (const auto& block : c.blocks) {
+      double largest = 0.0;
+      for (const Eigenpair& pair : block) largest = std::max(largest, std::fabs(pair.value));
+      for (const Eigenpair& pair : block) {
+        expected.push_back(pair);
+        block_scale.push_back(largest);
+      }
+    }
+    std::vector<std::size_t> order(expected.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t x, std::size_t y) { return expected[x].value > expected[y].value; });
+    ASSERT_EQ(order.size(), static_cast<std::size_t>(c.n));
+
+    Reals a(c.packed);
+    Reals v(static_cast<std::size_t>(c.n) * c.n);
+    EIGJAC(a.view(), v.view(), c.n, 0);
+    for (std::int32_t k = 1; k <= c.n; ++k) {
+      const Eigenpair& want = expected[order[k - 1]];
+      const double value = a(sym(k, k));
+      EXPECT_TRUE(std::isfinite(value)) << k;
+      EXPECT_NEAR(value, want.value, c.value_tolerance * block_scale[order[k - 1]]) << "eigenvalue " << k;
+      double dot = 0.0;
+      for (std::int32_t i = 1; i <= c.n; ++i) dot += v(c.n * (k - 1) + i) * want.vector[i - 1];
+      const double sign = dot < 0.0 ? -1.0 : 1.0;
+      for (std::int32_t i = 1; i <= c.n; ++i)
+        EXPECT_NEAR(sign * v(c.n * (k - 1) + i), want.vector[i - 1], c.vector_tolerance)
+            << "V(" << i << "," << k << ")";
+    }
+  }
+}
+
+// An eigenvalue whose exact value lies beyond the largest real by more than
+// half its last place rounds to infinity, and comes back so: 2e308, and the
+// largest real plus 1e300 (5e7 of its last places).
+TEST(EigjacTest, AnEigenvalueBeyondTheLargestRealIsInfinite) {
+  const double max = std::numeric_limits<double>::max();
+  struct Case {
+    int line;
+    double packed[3];
+  };
+  const Case cases[] = {
+      {__LINE__, {1e308, 1e308, 1e308}},
+      {__LINE__, {max, 1e300, max}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Reals a{c.packed[0], c.packed[1], c.packed[2]};
+    Reals v(4);
+    EIGJAC(a.view(), v.view(), 2, 0);
+    EXPECT_EQ(a(1), std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(std::isfinite(a(3)));
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -8,6 +9,7 @@
 
 #include "programs/linsolve/solgen.h"
 #include "programs/linsolve/solsym.h"
+#include "arraystore/testing/plain_solvers.h"
 #include "arraystore/testing/unaligned_reals.h"
 
 namespace kov {
@@ -355,6 +357,152 @@ TEST(SolsymTest, RandomSymmetricSystemsWithDominantDiagonal) {
     SOLSYM(r.view(), aw.view(), c.m, c.n, kEps, ier, aux.view());
     EXPECT_EQ(ier, 0);
     expect_small_residual(a, b, r, c.m, c.n, true);
+  }
+}
+
+// ------------------------------------------------------ plain references
+
+// `count` reals: random ones in [-1, 1] or, with `integers`, whole numbers
+// from -2 to 2, so that magnitudes tie and zeros appear; every `zero_every`-th
+// one (counting from 1) set to zero when it is not 0.
+std::vector<double> random_values(std::size_t count, unsigned seed, bool integers = false,
+                                  std::size_t zero_every = 0) {
+  std::mt19937 g(seed);
+  std::uniform_real_distribution<double> dist(-1.0, 1.0);
+  std::uniform_int_distribution<int> small(-2, 2);
+  std::vector<double> v(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    v[k] = integers ? small(g) : dist(g);
+    if (zero_every != 0 && (k + 1) % zero_every == 0) v[k] = 0.0;
+  }
+  return v;
+}
+
+// A random matrix of order m whose column `copy_to` repeats column
+// `copy_from` (general storage): singular, with a zero pivot at the end.
+std::vector<double> repeated_column(std::int32_t m, unsigned seed, std::int32_t copy_from,
+                                    std::int32_t copy_to) {
+  std::vector<double> a = random_values(static_cast<std::size_t>(m) * m, seed);
+  for (std::int32_t i = 1; i <= m; ++i) a[gen(m, i, copy_to) - 1] = a[gen(m, i, copy_from) - 1];
+  return a;
+}
+
+// A random packed symmetric matrix of order m with a zero diagonal.
+std::vector<double> zero_diagonal(std::int32_t m, unsigned seed) {
+  std::vector<double> a = random_values(static_cast<std::size_t>(m) * (m + 1) / 2, seed);
+  for (std::int32_t i = 1; i <= m; ++i) a[sym(i, i) - 1] = 0.0;
+  return a;
+}
+
+// A random packed symmetric matrix of order m with a diagonal above the rest.
+std::vector<double> heavy_diagonal(std::int32_t m, unsigned seed) {
+  std::vector<double> a = random_values(static_cast<std::size_t>(m) * (m + 1) / 2, seed);
+  for (std::int32_t i = 1; i <= m; ++i) a[sym(i, i) - 1] += (i % 2 ? 1.0 : -1.0) * (m + i);
+  return a;
+}
+
+std::vector<std::uint64_t> bits_of(Reals& r, std::size_t count) {
+  std::vector<std::uint64_t> bits(count);
+  for (std::size_t k = 0; k < count; ++k)
+    bits[k] = std::bit_cast<std::uint64_t>(r(static_cast<std::int32_t>(k + 1)));
+  return bits;
+}
+
+std::vector<std::uint64_t> bits_of(const std::vector<double>& values) {
+  std::vector<std::uint64_t> bits(values.size());
+  for (std::size_t k = 0; k < values.size(); ++k) bits[k] = std::bit_cast<std::uint64_t>(values[k]);
+  return bits;
+}
+
+// One system for a solver and its plain version: the matrix in the solver's
+// storage, the right-hand sides, the tolerance.
+struct PlainCase {
+  int line;
+  std::int32_t m;
+  std::int32_t n;
+  float eps;
+  std::vector<double> a;
+  std::vector<double> r;
+};
+
+TEST(SolgenTest, GivesTheBitsOfThePlainVersion) {
+  const PlainCase cases[] = {
+      {__LINE__, 1, 2, kEps, {-0.3}, {1.0, 7.0}},
+      {__LINE__, 2, 1, kEps, {1, 2, 2, 2}, {3, 4}},
+      {__LINE__, 3, 2, kEps, random_values(9, 1), random_values(6, 2)},
+      {__LINE__, 7, 1, kEps, random_values(49, 3), random_values(7, 4)},
+      {__LINE__, 16, 3, kEps, random_values(256, 5), random_values(48, 6)},
+      {__LINE__, 40, 2, kEps, random_values(1600, 7), random_values(80, 8)},
+      {__LINE__, 121, 1, kEps, random_values(14641, 9), random_values(121, 10)},
+      // Ties of magnitude everywhere and many zeros.
+      {__LINE__, 10, 2, kEps, random_values(100, 11, true), random_values(20, 12, true)},
+      {__LINE__, 9, 1, kEps, random_values(81, 13, false, 2), random_values(9, 14)},
+      // A repeated column: the last pivot is zero.
+      {__LINE__, 6, 1, kEps, repeated_column(6, 15, 2, 5), random_values(6, 16)},
+      // A zero column and a zero matrix: no pivot at some step or at the first.
+      {__LINE__, 3, 1, kEps, {1, 2, 3, 0, 0, 0, 4, 5, 7}, {1, 1, 1}},
+      {__LINE__, 4, 1, kEps, std::vector<double>(16, 0.0), {1, 2, 3, 4}},
+      // Losses of significance at different steps and tolerances.
+      {__LINE__, 3, 1, kEps, {1, 0, 0, 0, 1e-9, 0, 0, 0, 1}, {1, 2, 3}},
+      {__LINE__, 5, 2, 0.5f, random_values(25, 17), random_values(10, 18)},
+      {__LINE__, 5, 1, 1.0f, random_values(25, 19), random_values(5, 20)},
+      {__LINE__, 5, 1, -1.0f, random_values(25, 21), random_values(5, 22)},
+      // No right-hand side: the matrix is still reduced.
+      {__LINE__, 4, 0, kEps, random_values(16, 23), {}},
+  };
+  for (const PlainCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<double> pa = c.a, pr = c.r;
+    std::int32_t plain_ier = 99;
+    testing::plain_solgen(pr.data(), pa.data(), c.m, c.n, c.eps, plain_ier);
+    Reals a(c.a), r(c.r);
+    std::int32_t ier = 98;
+    SOLGEN(r.view(), a.view(), c.m, c.n, c.eps, ier);
+    EXPECT_EQ(ier, plain_ier);
+    EXPECT_EQ(bits_of(r, pr.size()), bits_of(pr));
+    EXPECT_EQ(bits_of(a, pa.size()), bits_of(pa));
+  }
+}
+
+TEST(SolsymTest, GivesTheBitsOfThePlainVersion) {
+  const PlainCase cases[] = {
+      {__LINE__, 1, 2, kEps, {-0.3}, {1.0, 7.0}},
+      {__LINE__, 2, 1, kEps, {1, 2, 8}, {2, 8}},
+      {__LINE__, 3, 2, kEps, random_values(6, 31), random_values(6, 32)},
+      {__LINE__, 8, 1, kEps, heavy_diagonal(8, 33), random_values(8, 34)},
+      {__LINE__, 17, 3, kEps, heavy_diagonal(17, 35), random_values(51, 36)},
+      {__LINE__, 50, 1, kEps, heavy_diagonal(50, 37), random_values(50, 38)},
+      {__LINE__, 170, 1, kEps, heavy_diagonal(170, 39), random_values(170, 40)},
+      // Without a heavy diagonal: pivots move about and lose significance.
+      {__LINE__, 12, 2, kEps, random_values(78, 41), random_values(24, 42)},
+      // Ties of magnitude and many zeros.
+      {__LINE__, 10, 1, kEps, random_values(55, 43, true), random_values(10, 44, true)},
+      {__LINE__, 9, 1, kEps, random_values(45, 45, false, 3), random_values(9, 46)},
+      // Zero pivots: the whole diagonal, and one that appears at step 2.
+      {__LINE__, 5, 1, kEps, zero_diagonal(5, 47), random_values(5, 48)},
+      {__LINE__, 2, 1, kEps, {1, 1, 1}, {1, 2}},
+      {__LINE__, 3, 1, kEps, {2, 1, 0.5, 0, 0, 4}, {1, 2, 3}},
+      // Losses of significance at different tolerances.
+      {__LINE__, 3, 1, kEps, {1, 0, 1e-9, 0, 0, 1}, {1, 2, 3}},
+      {__LINE__, 6, 2, 0.5f, random_values(21, 49), random_values(12, 50)},
+      {__LINE__, 6, 1, 1.0f, heavy_diagonal(6, 51), random_values(6, 52)},
+      // No right-hand side.
+      {__LINE__, 4, 0, kEps, heavy_diagonal(4, 53), {}},
+  };
+  for (const PlainCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::size_t aux_count = c.m > 1 ? static_cast<std::size_t>(c.m) - 1 : 0;
+    std::vector<double> pa = c.a, pr = c.r, paux(aux_count, 0.0);
+    std::int32_t plain_ier = 99;
+    testing::plain_solsym(pr.data(), pa.data(), c.m, c.n, c.eps, plain_ier, paux.data());
+    Reals a(c.a), r(c.r), aux(aux_count);
+    for (std::size_t k = 0; k < aux_count; ++k) aux.view().set(static_cast<std::int32_t>(k + 1), 0.0);
+    std::int32_t ier = 98;
+    SOLSYM(r.view(), a.view(), c.m, c.n, c.eps, ier, aux.view());
+    EXPECT_EQ(ier, plain_ier);
+    EXPECT_EQ(bits_of(r, pr.size()), bits_of(pr));
+    EXPECT_EQ(bits_of(a, pa.size()), bits_of(pa));
+    EXPECT_EQ(bits_of(aux, paux.size()), bits_of(paux));
   }
 }
 

@@ -1,0 +1,203 @@
+// EIGJAC and the caller's floating-point environment: the flags it leaves,
+// the traps it never takes, and the copy of A it may fail to get, on each of
+// its paths (in the range, below it, above it with the run as it stands kept,
+// above it with that run thrown away for the scaled one).
+#include <fenv.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <numbers>
+#include <vector>
+
+#include "arraystore/testing/plain_eigjac.h"
+#include "arraystore/testing/unaligned_reals.h"
+#include "programs/eigsolve/eigjac.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KOV_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KOV_TEST_UNDER_ASAN 1
+#endif
+#endif
+
+#if defined(KOV_TEST_UNDER_ASAN)
+// The copy of A must be refused, not reported: an allocation that fails
+// returns null, as it does without the sanitizer.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
+
+namespace kov {
+namespace {
+
+using testing::Reals;
+
+constexpr int kOutOfRange = FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID;
+
+const double golden = (3.0 + std::sqrt(5.0)) / 2.0;
+
+struct PathCase {
+  int line;
+  std::int32_t n;
+  std::vector<double> packed;
+  // Whether the results are those of the formulas as they stand (in the
+  // range, or above it with that run kept), so that the flags are theirs.
+  bool as_it_stands;
+  std::vector<double> values;  // the closed form, largest first
+};
+
+// One matrix for each path; the closed forms are those of their 2 by 2
+// blocks, (a + d)/2 plus and minus the hypotenuse of (a - d)/2 and b.
+std::vector<PathCase> path_cases() {
+  return {
+      // In the range: only rounding, and a square that underflows.
+      {__LINE__, 2, {2.0, 1.0, 2.0}, true, {3.0, 1.0}},
+      {__LINE__, 2, {1.0, 1e-170, 2.0}, true, {2.0, 1.0}},
+      // Below it: scaled up.
+      {__LINE__, 2, {1e-200, 1e-200, 2e-200}, false, {golden * 1e-200, 1e-200 / golden}},
+      // Above it, the run as it stands kept: no flag but rounding, and only
+      // underflow.
+      {__LINE__, 2, {1e300, 1e-100, 1e300}, true, {1e300, 1e300}},
+      {__LINE__, 3, {1e300, 1e-200, 1e-160, 0.0, 1e-160, 2e-160}, true,
+       {1e300, golden * 1e-160, 1e-160 / golden}},
+      // Above it, that run overflows and is thrown away for the scaled one.
+      {__LINE__, 2, {1e200, 1.0, 1.0}, false, {1e200, 1.0}},
+      {__LINE__, 3, {1.0, 1.0, 2.0, 0.0, 1.0, 1e300}, false, {1e300, golden, 1.0 / golden}},
+  };
+}
+
+void expect_values(Reals& a, const PathCase& c) {
+  for (std::int32_t k = 1; k <= c.n; ++k) {
+    const double want = c.values[k - 1];
+    EXPECT_NEAR(a(testing::packed_position(k, k)), want, 1e-15 * std::fabs(want)) << k;
+  }
+}
+
+// The flags the caller finds: its own, all kept, and those of the run whose
+// results come back. Where those results are the formulas' as they stand,
+// their flags are exactly those the plain formulas raise; after a scaled run
+// no flag of an operation out of range is left, neither of a run thrown away
+// nor of the scaled run, which stays in range.
+TEST(EigjacEnvironmentTest, TheCallerFindsItsFlagsAndThoseOfTheRunReturned) {
+  for (const PathCase& c : path_cases()) {
+    SCOPED_TRACE(c.line);
+    {
+      Reals a(c.packed);
+      Reals v(static_cast<std::size_t>(c.n) * c.n);
+      std::feclearexcept(FE_ALL_EXCEPT);
+      EIGJAC(a.view(), v.view(), c.n, 0);
+      const int raised = std::fetestexcept(FE_ALL_EXCEPT);
+      expect_values(a, c);
+      if (c.as_it_stands) {
+        std::vector<double> pa = c.packed, pv(static_cast<std::size_t>(c.n) * c.n);
+        std::feclearexcept(FE_ALL_EXCEPT);
+        testing::plain_eigjac(pa.data(), pv.data(), c.n, 0);
+        const int plain = std::fetestexcept(FE_ALL_EXCEPT);
+        ASSERT_EQ(plain & kOutOfRange, 0) << "the formulas must stay in range as they stand";
+        EXPECT_EQ(raised, plain);
+      } else {
+        EXPECT_EQ(raised & kOutOfRange, 0);
+        EXPECT_NE(raised & FE_INEXACT, 0);
+      }
+    }
+    for (int callers : {FE_ALL_EXCEPT, FE_OVERFLOW | FE_UNDERFLOW, FE_DIVBYZERO | FE_INVALID}) {
+      SCOPED_TRACE(callers);
+      Reals a(c.packed);
+      Reals v(static_cast<std::size_t>(c.n) * c.n);
+      std::feclearexcept(FE_ALL_EXCEPT);
+      std::feraiseexcept(callers);
+      EIGJAC(a.view(), v.view(), c.n, 0);
+      EXPECT_EQ(std::fetestexcept(callers), callers);
+      expect_values(a, c);
+    }
+  }
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+#if defined(__GLIBC__)
+// With traps enabled on every exception but inexact, no path traps, and the
+// traps are enabled as before on return. The flags it leaves must not fire
+// later either: the x87 unit would take a flag set under an enabled trap at
+// its next instruction.
+TEST(EigjacEnvironmentTest, NeverTrapsAndLeavesTheCallersTrapsEnabled) {
+  std::vector<PathCase> cases = path_cases();
+  // x = 0 and the square of A(1,2) subnormal: the rotation divides by zero
+  // or has no real result, and is skipped.
+  cases.push_back({__LINE__, 2, {1.0, 1e-160, 1.0}, true, {1.0, 1.0}});
+  cases.push_back({__LINE__, 2, {1e308, 1e308, -1e308}, false,
+                   {std::numbers::sqrt2 * 1e308, -std::numbers::sqrt2 * 1e308}});
+  constexpr int kTraps = FE_OVERFLOW | FE_UNDERFLOW | FE_DIVBYZERO | FE_INVALID;
+  for (const PathCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    Reals a(c.packed);
+    Reals v(static_cast<std::size_t>(c.n) * c.n);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    feenableexcept(kTraps);
+    EIGJAC(a.view(), v.view(), c.n, 0);
+    volatile long double x87 = 1.0L;
+    x87 = x87 * 3.0L;
+    const int enabled = fegetexcept();
+    fedisableexcept(FE_ALL_EXCEPT);
+    EXPECT_EQ(enabled, kTraps);
+    expect_values(a, c);
+  }
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+#endif
+
+// The virtual memory the process uses now, in bytes.
+rlim_t address_space_in_use() {
+  std::ifstream statm("/proc/self/statm");
+  rlim_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Without room for the copy of A the routine goes straight to the scaled run
+// and ends right. In a child process whose address space may grow by 4 MB
+// more: the copy of N = 2000, 16 MB, cannot be had there, while the same
+// matrix at 2^0, which needs no copy, runs in it as well. The matrix is the
+// block (2 1; 1 2) on rows 1 and 2 and the diagonal -3, ..., -N below it,
+// times 2^s.
+TEST(EigjacEnvironmentTest, WithoutRoomForTheCopyTheScaledRunIsMade) {
+  constexpr std::int32_t n = 2000;
+  for (int s : {0, 700}) {
+    SCOPED_TRACE(s);
+    Reals a(static_cast<std::size_t>(n) * (n + 1) / 2);
+    Reals v(static_cast<std::size_t>(n) * n);
+    for (std::int32_t j = 1; j <= n; ++j) {
+      for (std::int32_t i = 1; i < j; ++i) a.view().set(testing::packed_position(i, j), 0.0);
+      a.view().set(testing::packed_position(j, j), std::ldexp(j <= 2 ? 2.0 : -double(j), s));
+    }
+    a.view().set(testing::packed_position(1, 2), std::ldexp(1.0, s));
+
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      const rlim_t limit = address_space_in_use() + (rlim_t{4} << 20);
+      const rlimit room{limit, limit};
+      if (setrlimit(RLIMIT_AS, &room) != 0) _exit(3);
+      EIGJAC(a.view(), v.view(), n, 0);
+      // The block's eigenvalues 3 and 1 to rounding, the rows never rotated
+      // exactly as they were.
+      bool right = std::fabs(std::ldexp(a(1), -s) - 3.0) <= 1e-15 * 3.0 &&
+                   std::fabs(std::ldexp(a(3), -s) - 1.0) <= 1e-15 * 3.0;
+      for (std::int32_t k = 3; k <= n; ++k)
+        right = right && a(testing::packed_position(k, k)) == std::ldexp(-double(k), s);
+      _exit(right ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+}
+
+}  // namespace
+}  // namespace kov
