@@ -9,7 +9,6 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <new>
 
 #include "arraystore/inlining.h"
 
@@ -357,16 +356,19 @@ std::int32_t eigjac_counting_thresholds(RealWords A, RealWords V, std::int32_t N
     // unless it overflowed. Underflow alone keeps it: scaling down could
     // only lose more. Without room for the copy, the scaled run is all.
     const std::int32_t count = packed_count(N);
-    const std::unique_ptr<double[]> given(new (std::nothrow) double[static_cast<std::size_t>(count)]);
+    // malloc, not new: a program may have a new-handler that ends the run
+    // when an allocation fails, and this one may fail.
+    const std::unique_ptr<double, decltype(&std::free)> given(
+        static_cast<double*>(std::malloc(sizeof(double) * static_cast<std::size_t>(count))), &std::free);
     if (given) {
-      for (std::int32_t p = 1; p <= count; ++p) given[p - 1] = A.get(p);
+      for (std::int32_t p = 1; p <= count; ++p) given.get()[p - 1] = A.get(p);
       const std::int32_t thresholds = sweep_until_converged(A, V, N, EVMODE, true);
       if (thresholds != kLeftTheRange) {
         sort_descending(A, V, N, EVMODE);
         return thresholds;
       }
       callers_environment.forget_flags();
-      for (std::int32_t p = 1; p <= count; ++p) A.set(p, given[p - 1]);
+      for (std::int32_t p = 1; p <= count; ++p) A.set(p, given.get()[p - 1]);
       if (EVMODE != 1) start_unit_vectors(V, N);
     }
   }

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <new>
 #include <numbers>
 #include <vector>
 
@@ -164,7 +165,8 @@ rlim_t address_space_in_use() {
 // more: the copy of N = 2000, 16 MB, cannot be had there, while the same
 // matrix at 2^0, which needs no copy, runs in it as well. The matrix is the
 // block (2 1; 1 2) on rows 1 and 2 and the diagonal -3, ..., -N below it,
-// times 2^s.
+// times 2^s. A new-handler such as the store's, which ends the program, is
+// not asked.
 TEST(EigjacEnvironmentTest, WithoutRoomForTheCopyTheScaledRunIsMade) {
   constexpr std::int32_t n = 2000;
   for (int s : {0, 700}) {
@@ -183,6 +185,8 @@ TEST(EigjacEnvironmentTest, WithoutRoomForTheCopyTheScaledRunIsMade) {
       const rlim_t limit = address_space_in_use() + (rlim_t{4} << 20);
       const rlimit room{limit, limit};
       if (setrlimit(RLIMIT_AS, &room) != 0) _exit(3);
+      // As in a program of the store, whose new-handler ends the run.
+      std::set_new_handler([] { _exit(4); });
       EIGJAC(a.view(), v.view(), n, 0);
       // The block's eigenvalues 3 and 1 to rounding, the rows never rotated
       // exactly as they were.
