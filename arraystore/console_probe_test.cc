@@ -29,15 +29,12 @@ struct ProbeRun {
 
 int exit_code_of(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
 
-// The probe on a terminal in raw mode: the line discipline neither echoes
-// the input nor changes the output, so `out` holds exactly what the program
-// wrote.
-ProbeRun run_on_terminal(const std::string& input) {
-  ProbeRun run;
-  int master = -1, slave = -1;
+// A terminal in raw mode for one side of the probe: neither echo nor any
+// change of the bytes. False when none can be had.
+bool raw_terminal(int& master, int& slave) {
   if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
     ADD_FAILURE() << "openpty: " << std::strerror(errno);
-    return run;
+    return false;
   }
   termios t{};
   tcgetattr(slave, &t);
@@ -45,6 +42,16 @@ ProbeRun run_on_terminal(const std::string& input) {
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
   tcsetattr(slave, TCSANOW, &t);
+  return true;
+}
+
+// The probe on a terminal in raw mode: the line discipline neither echoes
+// the input nor changes the output, so `out` holds exactly what the program
+// wrote.
+ProbeRun run_on_terminal(const std::string& input) {
+  ProbeRun run;
+  int master = -1, slave = -1;
+  if (!raw_terminal(master, slave)) return run;
   pid_t pid = fork();
   if (pid == 0) {
     close(master);
@@ -253,22 +260,6 @@ TEST_F(ConsoleProbeTest, APromptReachesItsReaderBeforeTheRead) {
     }
     close(out[0]);
   }
-}
-
-// A terminal in raw mode for one side of the probe: neither echo nor any
-// change of the bytes. False when none can be had.
-bool raw_terminal(int& master, int& slave) {
-  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
-    ADD_FAILURE() << "openpty: " << std::strerror(errno);
-    return false;
-  }
-  termios t{};
-  tcgetattr(slave, &t);
-  cfmakeraw(&t);
-  t.c_cc[VMIN] = 1;
-  t.c_cc[VTIME] = 0;
-  tcsetattr(slave, TCSANOW, &t);
-  return true;
 }
 
 // Exactly one of standard input and standard output on a terminal: the

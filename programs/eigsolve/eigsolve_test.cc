@@ -264,47 +264,48 @@ TEST(Eigsolve, OrderNinetyNineRunsToTheEnd) {
 // closed the run is as usual. A failure with standard error closed leaves
 // TSTDAT.DAT as DBOPEN wrote it.
 TEST(Eigsolve, AClosedStandardDescriptorLeavesTheDatabaseAlone) {
-  {
-    SCOPED_TRACE("standard output closed");
+  using Output = RunOptions::Output;
+  using Error = RunOptions::Error;
+  const std::string one = "1\n-2.5\n";
+  const std::string usual = mask_datetimes(ProgramFolder().run(kProgram, one).out);
+  const std::vector<std::string> none;
+  const std::vector<std::string> database = {"TSTDAT.DAT"};
+  struct Case {
+    const char* trace;
+    Output output;
+    Error error;
+    std::string input;
+    int exit_code;
+    std::string out;  // dates masked; "-" for not compared
+    std::string err;
+    std::vector<std::string> files;  // DBCLOS deletes TSTDAT.DAT before the stop
+  } cases[] = {
+      // DIRLST's unit is named: its records are the last shown.
+      {"standard output closed", Output::Closed, Error::Collected, one, 1, "",
+       "KOV: WRITE on unit 0 failed: Bad file descriptor\n", none},
+      {"standard error closed", Output::Collected, Error::Closed, one, 0, usual, "", none},
+      {"standard error closed, input that is not a number", Output::Collected, Error::Closed,
+       "2\n2\nx\n", 1, "-", "", database},
+      {"standard output on a full device", Output::Full, Error::Collected, one, 1, "",
+       "KOV: WRITE on unit 0 failed: No space left on device\n", none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trace);
     ProgramFolder folder;
     RunOptions o;
-    o.output = RunOptions::Output::Closed;
-    ProgramRun run = folder.run(kProgram, "1\n-2.5\n", o);
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "KOV: WRITE on unit 0 failed: Bad file descriptor\n");  // DIRLST's unit
-    EXPECT_TRUE(folder.files().empty());  // DBCLOS deleted it before the stop
-  }
-  {
-    SCOPED_TRACE("standard error closed");
-    ProgramFolder folder;
-    ProgramRun usual = folder.run(kProgram, "1\n-2.5\n");
-    RunOptions o;
-    o.error = RunOptions::Error::Closed;
-    ProgramRun run = folder.run(kProgram, "1\n-2.5\n", o);
-    EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(mask_datetimes(run.out), mask_datetimes(usual.out));
-    EXPECT_TRUE(folder.files().empty());
-  }
-  {
-    SCOPED_TRACE("standard error closed, input that is not a number");
-    ProgramFolder folder;
-    RunOptions o;
-    o.error = RunOptions::Error::Closed;
-    ProgramRun run = folder.run(kProgram, "2\n2\nx\n", o);
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(folder.files(), std::vector<std::string>{"TSTDAT.DAT"});
-    EXPECT_EQ(folder.read("TSTDAT.DAT"), std::string(1024, '\0'));
-  }
-  {
-    SCOPED_TRACE("standard output on a full device");
-    ProgramFolder folder;
-    RunOptions o;
-    o.output = RunOptions::Output::Full;
-    ProgramRun run = folder.run(kProgram, "1\n-2.5\n", o);
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err, "KOV: WRITE on unit 0 failed: No space left on device\n");
+    o.output = c.output;
+    o.error = c.error;
+    ProgramRun run = folder.run(kProgram, c.input, o);
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    if (c.out != "-") {
+      EXPECT_EQ(mask_datetimes(run.out), c.out);
+    }
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(folder.files(), c.files);
+    // A failure with standard error closed leaves the file as DBOPEN wrote it.
+    if (!c.files.empty()) {
+      EXPECT_EQ(folder.read("TSTDAT.DAT"), std::string(1024, '\0'));
+    }
   }
 }
 

@@ -227,49 +227,40 @@ TEST(Linsolve, InputThatIsNotANumberEndsTheRunWithoutClosing) {
 // fails (exit code 1 and the message), with standard error closed the run
 // is as usual; either way TSTDAT.DAT holds DBOPEN's two zero records.
 TEST(Linsolve, AClosedStandardDescriptorLeavesTheDatabaseAlone) {
-  const std::string in = "2\nN\n1\n2\n2\n4\n1\n1\n";
+  using Output = RunOptions::Output;
+  using Error = RunOptions::Error;
+  const std::string singular = "2\nN\n1\n2\n2\n4\n1\n1\n";
   const std::string shown = dialogue(2, false) + "          -1-TH PIVOT IS ZERO." + CRLF +
                             "Stop - Program terminated." + CRLF + CRLF;
-  {
-    SCOPED_TRACE("all open");
-    ProgramFolder folder;
-    ProgramRun run = folder.run(kProgram, in);
-    EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(run.out, shown);
-    EXPECT_EQ(folder.read("TSTDAT.DAT"), std::string(1024, '\0'));
-  }
-  {
-    SCOPED_TRACE("standard output closed");
+  struct Case {
+    const char* trace;
+    Output output;
+    Error error;
+    std::string input;
+    int exit_code;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"all open", Output::Collected, Error::Collected, singular, 0, shown, ""},
+      {"standard output closed", Output::Closed, Error::Collected, singular, 1, "",
+       "KOV: WRITE on unit * failed: Bad file descriptor\n"},
+      {"standard error closed", Output::Collected, Error::Closed, singular, 0, shown, ""},
+      // A failure whose message has nowhere to go: the file stays as it was.
+      {"standard error closed, input that is not a number", Output::Collected, Error::Closed,
+       "2\nN\n1\nabc\n", 1, opening() + CRLF + "NOW ENTER THE MATRIX A" + entry("A", 2, 2, false, 2) + CRLF,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trace);
     ProgramFolder folder;
     RunOptions o;
-    o.output = RunOptions::Output::Closed;
-    ProgramRun run = folder.run(kProgram, in, o);
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "KOV: WRITE on unit * failed: Bad file descriptor\n");
+    o.output = c.output;
+    o.error = c.error;
+    ProgramRun run = folder.run(kProgram, c.input, o);
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(folder.files(), std::vector<std::string>{"TSTDAT.DAT"});
-    EXPECT_EQ(folder.read("TSTDAT.DAT"), std::string(1024, '\0'));
-  }
-  {
-    SCOPED_TRACE("standard error closed");
-    ProgramFolder folder;
-    RunOptions o;
-    o.error = RunOptions::Error::Closed;
-    ProgramRun run = folder.run(kProgram, in, o);
-    EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(run.out, shown);
-    EXPECT_EQ(folder.read("TSTDAT.DAT"), std::string(1024, '\0'));
-  }
-  {
-    // A failure whose message has nowhere to go: the file stays as it was.
-    SCOPED_TRACE("standard error closed, input that is not a number");
-    ProgramFolder folder;
-    RunOptions o;
-    o.error = RunOptions::Error::Closed;
-    ProgramRun run = folder.run(kProgram, "2\nN\n1\nabc\n", o);
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.out, opening() + CRLF + "NOW ENTER THE MATRIX A" + entry("A", 2, 2, false, 2) + CRLF);
-    EXPECT_EQ(run.err, "");
     EXPECT_EQ(folder.read("TSTDAT.DAT"), std::string(1024, '\0'));
   }
 }
