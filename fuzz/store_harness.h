@@ -10,7 +10,7 @@
 
 #include "arraystore/line_reader.h"
 #include "arraystore/textio.h"
-#include "fuzz/memory_file_system.h"
+#include "arraystore/testing/memory_file_system.h"
 
 namespace kov::fuzz {
 

@@ -1,4 +1,4 @@
-#include "fuzz/memory_file_system.h"
+#include "arraystore/testing/memory_file_system.h"
 
 #include <fcntl.h>
 
