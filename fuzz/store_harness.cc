@@ -42,8 +42,8 @@ void FuzzConsole::feed(std::string_view text) {
   reader_.attach(buffer_, sizeof buffer_);
 }
 
-MemoryFileSystem& files() {
-  static MemoryFileSystem fs;
+testing::MemoryFileSystem& files() {
+  static testing::MemoryFileSystem fs;
   return fs;
 }
 

@@ -41,7 +41,7 @@ class FuzzConsole final : public Console {
 // store it), no file, no open unit, a fixed clock, an empty keyboard.
 void reset_store();
 
-MemoryFileSystem& files();
+testing::MemoryFileSystem& files();
 FuzzConsole& fuzz_console();
 
 // Runs `f`; false when the program stopped inside it (a report, a stop, a

@@ -1,7 +1,8 @@
-// An in-memory file system for the fuzz targets: each input starts with an
-// empty set of files, nothing touches the disk, and a file may be sparse (a
-// few records far apart, the holes reading as zeros), so that a file that
-// puts its directory near the largest record number costs a few kilobytes.
+// An in-memory file system for the tests and the fuzz targets: it starts
+// with an empty set of files, nothing touches the disk, and a file may be
+// sparse (a few records far apart, the holes reading as zeros), so that a
+// file that puts its directory near the largest record number costs a few
+// kilobytes on any host, whatever its file system or file-size limit.
 #pragma once
 
 #include <sys/types.h>
@@ -17,7 +18,7 @@
 
 #include "arraystore/file_layer.h"
 
-namespace kov::fuzz {
+namespace kov::testing {
 
 class MemoryFileSystem final : public FileSystem {
  public:
@@ -66,4 +67,4 @@ class MemoryFileSystem final : public FileSystem {
   std::size_t blocks_in_use_ = 0;
 };
 
-}  // namespace kov::fuzz
+}  // namespace kov::testing

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <string>
 
-namespace kov::fuzz {
+namespace kov::testing {
 namespace {
 
 TEST(MemoryFileSystem, OpensExistingFilesAndCreatesOnlyWithCreate) {
@@ -72,4 +72,4 @@ TEST(MemoryFileSystem, WritesPastTheCapacityFailLikeAFullDisk) {
 }
 
 }  // namespace
-}  // namespace kov::fuzz
+}  // namespace kov::testing
