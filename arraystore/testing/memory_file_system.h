@@ -25,6 +25,8 @@ class MemoryFileSystem final : public FileSystem {
   // All files stored together may hold at most this many bytes of blocks;
   // a write beyond fails with ENOSPC like a full disk.
   static constexpr std::size_t kCapacityBytes = std::size_t{16} << 20;
+  // A file holds its bytes in blocks of this size, only where written.
+  static constexpr std::size_t kBlockBytes = 4096;
 
   int open(const char* path, int flags, int mode) override;
   ssize_t pread(int fd, void* buf, std::size_t n, off_t offset) override;
@@ -45,7 +47,6 @@ class MemoryFileSystem final : public FileSystem {
   bool put_at(const std::string& path, std::uint64_t offset, std::string_view bytes);
 
  private:
-  static constexpr std::size_t kBlockBytes = 4096;
   using Block = std::array<unsigned char, kBlockBytes>;
   struct File {
     std::uint64_t size = 0;
