@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "arraystore/database_file.h"
-#include "arraystore/file_format.h"
 #include "arraystore/store.h"
 
 // The working memory of the programs.
@@ -67,13 +66,6 @@ void reset_store() {
   set_console(&c);
   set_exit_handler(throw_stop);
   set_clock(fixed_clock);
-}
-
-std::int32_t record_word(std::string_view bytes, int record, int word) {
-  const std::size_t at = static_cast<std::size_t>(record - 1) * dbfile::kRecordBytes +
-                         static_cast<std::size_t>(word - 1) * dbfile::kWordBytes;
-  if (at + dbfile::kWordBytes > bytes.size()) return 0;
-  return dbfile::decode_word(reinterpret_cast<const unsigned char*>(bytes.data()) + at);
 }
 
 }  // namespace kov::fuzz

@@ -4,7 +4,6 @@
 // that the target catches, so that the run goes on with the next input.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -63,9 +62,5 @@ bool run_until_stop(F&& f) {
     return false;
   }
 }
-
-// Word `word` (from 1) of record `record` (from 1) of `bytes`, 0 when the
-// bytes end before it.
-std::int32_t record_word(std::string_view bytes, int record, int word);
 
 }  // namespace kov::fuzz
