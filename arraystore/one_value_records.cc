@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "arraystore/number_text.h"
+#include "arraystore/plain_number.h"
 #include "arraystore/text_units.h"
 
 namespace kov {
@@ -129,6 +130,17 @@ void write_one_complex(int unit, double re, double im) {
     return;
   }
   write_list(unit, {OutItem::complex(re, im)});
+}
+
+void read_one_value(int unit, const InItem& item) {
+  if (unit != kTextUnit) {
+    read_list(unit, {item});
+    return;
+  }
+  std::string_view first;
+  if (!text_units::text_read_line_view("READ", unit, first)) io_failure("READ", unit, "end of input");
+  // Any other line: the general reader, from the line as it stands.
+  if (!list_directed::parse_plain_number(first, item)) read_list_from(unit, first, {item});
 }
 
 }  // namespace kov
