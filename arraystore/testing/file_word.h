@@ -1,6 +1,6 @@
-// One word of a database file's bytes, for the tests of the library, of the
-// programs and of the fuzz targets. It needs no GoogleTest: a word past the
-// end of the bytes throws, which fails the test that asked for it.
+// One word of a database file's bytes, for the tests of the library and of
+// the programs. It needs no GoogleTest: a word past the end of the bytes
+// throws, which fails the test that asked for it.
 #pragma once
 
 #include <cstddef>
