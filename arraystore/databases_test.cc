@@ -15,12 +15,14 @@
 #include "arraystore/arraystore.h"
 #include "arraystore/file_format.h"
 #include "arraystore/database_file.h"
+#include "arraystore/testing/memory_file_system.h"
 #include "arraystore/testing/test_support.h"
 
 namespace kov {
 namespace {
 
 using testing::file_word;
+using testing::MemoryFileSystem;
 using testing::message_line;
 using testing::RecordingFileSystem;
 using testing::report_bytes;
@@ -497,32 +499,38 @@ TEST_F(DatabasesTest, OldFileWithANameAlreadyDefined) {
 // A database whose directory stands at the largest record number, in a
 // sparse file: reservations are refused (error 11) once the directory would
 // need a record past it, and the close writes it there.
+// The files are kept in memory: the sparse file's length is a terabyte,
+// more than some file systems or file-size limits allow.
 TEST_F(DatabasesTest, DirectoryAtTheLargestRecordNumber) {
   constexpr std::int32_t kMax = INT32_MAX;
+  MemoryFileSystem memory;
+  // Back to program start with the files kept; the open units are closed
+  // through the memory file system, which holds them.
+  auto restart_in_memory = [&] {
+    reset_database_units();
+    restart();
+    set_file_system(&memory);
+  };
+  restart_in_memory();
   open(1, "M.DAT");
   open(2, "G.DAT");
   define(2, "G", 1);
   close(2);
-  const std::string good = file_bytes("G.DAT");
-  // Only its first record: the file's length is a terabyte.
-  auto first_record = [](const char* name) {
+  const std::string good = memory.contents("G.DAT");
+  ASSERT_EQ(good.size(), 3u * 512);
+  auto first_record = [&](const char* name) {
     std::string head(512, '\0');
-    int fd = ::open(name, O_RDONLY);
-    EXPECT_EQ(::pread(fd, head.data(), 512, 0), 512);
-    ::close(fd);
+    const int fd = memory.open(name, O_RDONLY, 0);
+    EXPECT_EQ(memory.pread(fd, head.data(), 512, 0), 512);
+    memory.close(fd);
     return head;
   };
   auto make_sparse = [&] {
     // The good file's header pointing at record kMax, record 2, and the
     // directory record at kMax; the records between are a hole.
     std::string header = with_words(good.substr(0, 512), {{1, 1, kMax}, {1, 5, kMax - 1}, {1, 6, 1}});
-    std::string dir = good.substr(2 * 512, 512);
-    int fd = ::open("SPARSE.DAT", O_RDWR | O_CREAT | O_TRUNC, 0666);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::pwrite(fd, header.data(), 512, 0), 512);
-    ASSERT_EQ(::pwrite(fd, good.data() + 512, 512, 512), 512);
-    ASSERT_EQ(::pwrite(fd, dir.data(), 512, static_cast<off_t>(kMax - 1) * 512), 512);
-    ::close(fd);
+    memory.put("SPARSE.DAT", header + good.substr(512, 512));
+    ASSERT_TRUE(memory.put_at("SPARSE.DAT", std::uint64_t{kMax - 1} * 512, good.substr(2 * 512, 512)));
   };
   struct Row {
     int line;
@@ -538,7 +546,7 @@ TEST_F(DatabasesTest, DirectoryAtTheLargestRecordNumber) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.line);
-    restart();
+    restart_in_memory();
     open(1, "M.DAT");
     make_sparse();
     open(2, "SPARSE.DAT", "OLD");
@@ -564,13 +572,16 @@ TEST_F(DatabasesTest, DirectoryAtTheLargestRecordNumber) {
                                          file_word(head, 1, 5), file_word(head, 1, 6)}),
               (std::vector<std::int32_t>{kMax, entries, kMax - 1, r.ioffn}));
     // The file ends with the directory record at kMax and opens again.
-    restart();
+    restart_in_memory();
     open(1, "M.DAT");
     open(2, "SPARSE.DAT", "OLD");
     EXPECT_EQ(CTL.NARR[2], entries);
     EXPECT_NE(FINDAR(2, CharArg(last)) != 0, r.refused);
   }
-  std::remove("SPARSE.DAT");
+  reset_database_units();
+  // Nothing reached the disk.
+  EXPECT_FALSE(file_exists("M.DAT"));
+  EXPECT_FALSE(file_exists("SPARSE.DAT"));
 }
 
 // A database file that cannot be created or opened ends the program with its

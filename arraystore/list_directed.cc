@@ -2,7 +2,6 @@
 // record budget, and reading free-form values with separators, repeat
 // counts, null values and the slash.
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -10,9 +9,8 @@
 #include <limits>
 #include <string>
 
-#include "arraystore/inlining.h"
 #include "arraystore/number_text.h"
-#include "arraystore/one_value_records.h"
+#include "arraystore/plain_number.h"
 #include "arraystore/text_units.h"
 #include "arraystore/textio.h"
 
@@ -24,8 +22,9 @@ constexpr int kRecordBudget = 79;
 // The longest real text read; longer ones are not numbers anyone typed.
 constexpr std::size_t kMaxRealText = 512;
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_separator(char c) { return is_blank(c) || c == ',' || c == '/'; }
+using list_directed::is_blank;
+using list_directed::is_separator;
+using list_directed::parse_plain_number;
 
 [[noreturn]] void bad_value(int unit, const char* what, std::string_view text) {
   std::string cause = what;
@@ -180,53 +179,6 @@ void read_real(int unit, std::string_view t, double& out) {
   if (!parse_real(t, out, out_of_range)) {
     bad_value(unit, out_of_range ? "real value out of range" : "not a real number", t);
   }
-}
-
-// The first character from `p` on that is not a blank or a tab. The blanks
-// that right-justify a number are passed eight at a time.
-const char* skip_blanks(const char* p, const char* last) {
-  constexpr std::uint64_t kEightBlanks = 0x2020202020202020u;
-  while (last - p >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    if (const std::uint64_t differ = word ^ kEightBlanks) {
-      const int bit = std::endian::native == std::endian::little ? std::countr_zero(differ) : std::countl_zero(differ);
-      p += bit / 8;
-      break;
-    }
-    p += 8;
-  }
-  while (p < last && is_blank(*p)) ++p;
-  return p;
-}
-
-// The common case of one integer or real item and a line that holds a plain
-// number (as the text file's element lines do), read where the line stands.
-// False, with nothing changed, for anything else.
-KOV_ALWAYS_INLINE bool parse_plain_number(std::string_view line, const InItem& item) {
-  const char* last = line.data() + line.size();
-  const char* first = skip_blanks(line.data(), last);
-  if (first == last) return false;
-  char c = *first == '-' && first + 1 < last ? first[1] : *first;
-  if (!((c >= '0' && c <= '9') || c == '.')) return false;  // no "+", "inf", "nan"
-  std::from_chars_result res;
-  std::int32_t i = 0;
-  double v = 0;
-  if (item.kind == InItem::Kind::Integer) {
-    res = std::from_chars(first, last, i);
-  } else if (item.kind == InItem::Kind::Real) {
-    res = std::from_chars(first, last, v, std::chars_format::general);
-  } else {
-    return false;
-  }
-  if (res.ec != std::errc() || (res.ptr != last && !is_separator(*res.ptr))) return false;
-  if (item.kind == InItem::Kind::Integer) {
-    if (c == '.') return false;
-    *item.i = i;
-  } else {
-    *item.re = v;
-  }
-  return true;
 }
 
 [[noreturn]] void end_of_input(int unit) { io_failure("READ", unit, "end of input"); }
@@ -406,12 +358,6 @@ std::string& scanned_line() {
   return line;
 }
 
-// The general reader for the one item of a read whose first line is read:
-// out of the way of the common case.
-KOV_NOINLINE void read_generally_from(int unit, std::string_view first, const InItem& item) {
-  ListScanner(unit, scanned_line()).run_from(first, {item});
-}
-
 }  // namespace
 
 void write_list(int unit, std::initializer_list<OutItem> items) {
@@ -485,12 +431,8 @@ void read_list(int unit, std::initializer_list<InItem> items) {
   ListScanner(unit, scanned_line()).run(items);
 }
 
-void read_one_value(int unit, const InItem& item) {
-  std::string_view first;
-  const bool got = unit == kTextUnit ? text_units::text_read_line_view("READ", unit, first)
-                                     : text_units::get_line_view("READ", unit, first);
-  if (!got) end_of_input(unit);
-  if (!parse_plain_number(first, item)) read_generally_from(unit, first, item);
+void read_list_from(int unit, std::string_view first, std::initializer_list<InItem> items) {
+  ListScanner(unit, scanned_line()).run_from(first, items);
 }
 
 }  // namespace kov

@@ -1,8 +1,9 @@
-// The writers of the direct path of one-value records on the text file: each
-// element line is made in a fixed buffer, the number right-justified in
-// place and CR LF behind it, and copied whole into the text unit's buffer.
-// The general writer takes every other case (console units, values that are
-// not finite numbers).
+// The direct path of one-value records on the text file: each element line
+// is made in a fixed buffer, the number right-justified in place, and handed
+// to the text unit whole; each element line read is parsed where it stands
+// in the unit's buffer when it holds a plain number. The general writer and
+// reader take every other case (other units, values that are not finite
+// numbers, lines that are not plain numbers).
 #include "arraystore/one_value_records.h"
 
 #include <charconv>
@@ -10,6 +11,7 @@
 #include <cstring>
 
 #include "arraystore/number_text.h"
+#include "arraystore/plain_number.h"
 #include "arraystore/text_units.h"
 
 namespace kov {
@@ -19,17 +21,10 @@ using number_text::kListComplexWidth;
 using number_text::kListIntegerWidth;
 using number_text::kListRealWidth;
 
-// Bytes of the element lines with their CR LF: a blank and the field.
-constexpr std::size_t kIntegerLine = 1 + kListIntegerWidth + 2;
-constexpr std::size_t kRealLine = 1 + kListRealWidth + 2;
-constexpr std::size_t kComplexLine = 1 + kListComplexWidth + 2;
-
-// A line with its CR LF behind the field.
-template <std::size_t Bytes>
-void end_line(char (&line)[Bytes], std::size_t length) {
-  line[length] = '\r';
-  line[length + 1] = '\n';
-}
+// Bytes of the element lines: a blank and the field.
+constexpr std::size_t kIntegerLine = 1 + kListIntegerWidth;
+constexpr std::size_t kRealLine = 1 + kListRealWidth;
+constexpr std::size_t kComplexLine = 1 + kListComplexWidth;
 
 // The list-directed text of a finite real (16 significant digits; fixed
 // form with 15 digits after the point for magnitudes from 1 up to below
@@ -80,36 +75,31 @@ std::size_t put_real_field(char* field, double v) {
   return 22 + (negative ? 1 : 0);
 }
 
-// Copies the first `Length` bytes of a finished line into the text unit's
-// buffer; false when `unit` is not a text unit connected for writing.
-template <std::size_t Length, std::size_t Bytes>
-bool put_line(int unit, const char (&line)[Bytes]) {
-  static_assert(Length <= Bytes);
-  char* room = text_units::text_line_room(unit, Length);
-  if (!room) return false;
-  std::memcpy(room, line, Length);
-  return true;
+// The finished line as the text unit's record.
+void put_line(int unit, const char* line, std::size_t length) {
+  text_units::text_write_record("WRITE", unit, {line, length});
 }
 
 }  // namespace
 
 void write_one_integer(int unit, std::int32_t value) {
+  if (unit != kTextUnit) {
+    write_list(unit, {value});
+    return;
+  }
   // The text after 16 blanks; the line is the 12 bytes that end with it.
   char text[16 + number_text::kNumberTextBytes];
   std::memset(text, ' ', 16);
   const std::size_t n = number_text::integer_text(text + 16, value, 1);
-  char line[kIntegerLine];
-  std::memcpy(line, text + 16 + n - (kIntegerLine - 2), kIntegerLine - 2);
-  end_line(line, kIntegerLine - 2);
-  if (!put_line<kIntegerLine>(unit, line)) write_list(unit, {value});
+  put_line(unit, text + 16 + n - kIntegerLine, kIntegerLine);
 }
 
 void write_one_real(int unit, double value) {
   char line[kRealLine + 1];  // one more for the field's byte 24 beyond
   line[0] = ' ';
-  if (std::isfinite(value) && put_real_field(line + 1, value) != 0) {
-    end_line(line, kRealLine - 2);
-    if (put_line<kRealLine>(unit, line)) return;
+  if (unit == kTextUnit && std::isfinite(value) && put_real_field(line + 1, value) != 0) {
+    put_line(unit, line, kRealLine);
+    return;
   }
   write_list(unit, {value});
 }
@@ -121,7 +111,7 @@ void write_one_complex(int unit, double re, double im) {
   // to end where "," stands, each over the blanks of the one before.
   char real_part[kListRealWidth + 1], imaginary_part[kListRealWidth + 1];
   std::size_t lr = 0, li = 0;
-  if (std::isfinite(re) && std::isfinite(im)) {
+  if (unit == kTextUnit && std::isfinite(re) && std::isfinite(im)) {
     lr = put_real_field(real_part, re);
     li = put_real_field(imaginary_part, im);
   }
@@ -136,10 +126,21 @@ void write_one_complex(int unit, double re, double im) {
     field[comma] = ',';
     std::memcpy(field + comma - kListRealWidth, real_part, kListRealWidth);
     field[comma - lr - 1] = '(';
-    end_line(line, kComplexLine - 2);
-    if (put_line<kComplexLine>(unit, line)) return;
+    put_line(unit, line, kComplexLine);
+    return;
   }
   write_list(unit, {OutItem::complex(re, im)});
+}
+
+void read_one_value(int unit, const InItem& item) {
+  if (unit != kTextUnit) {
+    read_list(unit, {item});
+    return;
+  }
+  std::string_view first;
+  if (!text_units::text_read_line_view("READ", unit, first)) io_failure("READ", unit, "end of input");
+  // Any other line: the general reader, from the line as it stands.
+  if (!list_directed::parse_plain_number(first, item)) read_list_from(unit, first, {item});
 }
 
 }  // namespace kov

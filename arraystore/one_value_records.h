@@ -1,11 +1,10 @@
 // List-directed records of one value, the element lines of the text file,
 // by a direct path: the record is made in a fixed buffer, right-justified in
-// place, and handed to its unit whole; a line that holds a plain number is
-// parsed where it stands. The records written are those of write_list with
-// the one item and the values read those of read_list with the one item: a
-// line that is not a plain number goes to the general reader. The writers
-// are in one_value_records.cc, the reader beside the general one in
-// list_directed.cc.
+// place, and handed to the text unit whole; a line that holds a plain number
+// is parsed where it stands. The records written are those of write_list
+// with the one item and the values read those of read_list with the one
+// item: another unit, a value that is not a finite number and a line that is
+// not a plain number go to the general writer or reader.
 #pragma once
 
 #include <cstdint>

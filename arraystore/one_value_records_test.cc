@@ -224,6 +224,84 @@ TEST_F(OneValueRecordsTest, ConsoleUnitsGetTheGeneralRecords) {
   EXPECT_EQ(direct, console.out);
 }
 
+// Where the direct path does not apply, its writers and reader end as the
+// general ones do: the same failure on a unit that is no text unit or not
+// connected the right way, and the same values from the console and at the
+// end of the text file.
+TEST_F(OneValueRecordsTest, OtherUnitsAndTheEndOfInputAsTheGeneralPath) {
+  write_file("EMPTY.ASC", "");
+  struct Case {
+    int line;
+    int unit;
+    const char* text_file;  // opened for input first, or null
+    std::vector<std::string> console_lines;
+    std::function<void()> direct, general;
+  };
+  std::int32_t i = 0;
+  double re = 0, im = 0;
+  const Case cases[] = {
+      {__LINE__, 7, nullptr, {}, [] { write_one_integer(7, 5); }, [] { write_list(7, {5}); }},
+      {__LINE__, 7, nullptr, {}, [] { write_one_real(7, 2.5); }, [] { write_list(7, {2.5}); }},
+      {__LINE__, kTextUnit, nullptr, {}, [] { write_one_complex(kTextUnit, 1, 2); },
+       [] { write_list(kTextUnit, {OutItem::complex(1, 2)}); }},
+      {__LINE__, kTextUnit, "EMPTY.ASC", {}, [] { write_one_real(kTextUnit, 2.5); },
+       [] { write_list(kTextUnit, {2.5}); }},
+      {__LINE__, 7, nullptr, {}, [&] { read_one_value(7, InItem::real(re)); },
+       [&] { read_list(7, {InItem::real(re)}); }},
+      {__LINE__, kTextUnit, nullptr, {}, [&] { read_one_value(kTextUnit, InItem::integer(i)); },
+       [&] { read_list(kTextUnit, {InItem::integer(i)}); }},
+      {__LINE__, kTextUnit, "EMPTY.ASC", {}, [&] { read_one_value(kTextUnit, InItem::real(re)); },
+       [&] { read_list(kTextUnit, {InItem::real(re)}); }},
+      {__LINE__, 5, nullptr, {"   -12"}, [&] { read_one_value(5, InItem::integer(i)); },
+       [&] { read_list(5, {InItem::integer(i)}); }},
+      {__LINE__, 5, nullptr, {"", "2*7.5"}, [&] { read_one_value(5, InItem::real(re)); },
+       [&] { read_list(5, {InItem::real(re)}); }},
+      {__LINE__, kDefaultUnit, nullptr, {" (1.5, -2)"},
+       [&] { read_one_value(kDefaultUnit, InItem::complex(re, im)); },
+       [&] { read_list(kDefaultUnit, {InItem::complex(re, im)}); }},
+      {__LINE__, 0, nullptr, {}, [&] { read_one_value(0, InItem::real(re)); },
+       [&] { read_list(0, {InItem::real(re)}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    struct Outcome {
+      int exit_code;
+      std::string error, console_out;
+      std::int32_t i;
+      std::uint64_t re, im;
+    };
+    auto run = [&](const std::function<void()>& f) {
+      reset_text_state();
+      console.out.clear();
+      console.input.assign(c.console_lines.begin(), c.console_lines.end());
+      i = -99;
+      re = im = from_bits(0x7FF8DEADBEEF0001u);
+      if (c.text_file != nullptr) {
+        EXPECT_TRUE(open_text_input(kTextUnit, c.text_file));
+      }
+      ::testing::internal::CaptureStderr();
+      Outcome o;
+      o.exit_code = exit_code_of(f);
+      o.error = ::testing::internal::GetCapturedStderr();
+      o.console_out = console.out;
+      o.i = i;
+      o.re = bits_of(re);
+      o.im = bits_of(im);
+      return o;
+    };
+    const Outcome direct = run(c.direct), general = run(c.general);
+    EXPECT_EQ(direct.exit_code, general.exit_code);
+    EXPECT_EQ(direct.error, general.error);
+    EXPECT_EQ(direct.console_out, general.console_out);
+    EXPECT_EQ(direct.i, general.i);
+    EXPECT_EQ(direct.re, general.re);
+    EXPECT_EQ(direct.im, general.im);
+    // Each case either fails or reads a value from the console.
+    EXPECT_TRUE(direct.exit_code == 1 || !c.console_lines.empty());
+  }
+  reset_text_state();
+}
+
 // Reads every element line of a file written by the direct path both ways:
 // the same bits.
 TEST_F(OneValueRecordsTest, ReadsTheWrittenLinesToTheSameBits) {

@@ -148,8 +148,9 @@ void MEMUSE(std::int32_t& NDIRW, std::int32_t& NARRW, std::int32_t& NFREE) {
 void reset_global_areas() {
   CTL = ControlArea{};
   NAMCOM = NamesArea{};
-  // One memset: a word loop costs the fuzz targets most of their time
-  // under comparison tracing.
+  // One memset, not a loop over the words: a caller may reset before each
+  // of many short runs, and in an instrumented build a loop pays for every
+  // word.
   std::memset(POOL, 0, sizeof(std::int32_t) * (static_cast<std::size_t>(POOLSZ) + 1));
 }
 

@@ -112,8 +112,9 @@ void SORTDR();
 void SETOOC(CharArg OOCOPT);
 void MEMUSE(std::int32_t& NDIRW, std::int32_t& NARRW, std::int32_t& NFREE);
 
-// Puts the global areas back to their program-start values (tests only; the
-// caller closes nothing, files of open databases are simply forgotten).
+// Puts the global areas back to their program-start values, for a process
+// that runs the store from program start many times over; the programs never
+// call it. It closes nothing: files of open databases are simply forgotten.
 void reset_global_areas();
 
 }  // namespace kov

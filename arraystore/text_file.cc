@@ -128,15 +128,6 @@ void text_write_record(std::string_view statement, int unit, std::string_view re
   u.used += need;
 }
 
-char* text_line_room(int unit, std::size_t n) {
-  TextUnit& u = text_unit;
-  if (unit != kTextUnit || u.fd < 0 || !u.output) return nullptr;
-  if (n > kTextBufferBytes - u.used) flush_buffer(u, unit);
-  char* p = u.buffer.get() + u.used;
-  u.used += n;
-  return p;
-}
-
 bool text_read_line(std::string_view statement, int unit, std::string& line) {
   TextUnit& u = input_unit(statement, unit);
   return u.reader.next(line, file_reader(u, unit), line_refusal(unit));

@@ -4,7 +4,6 @@
 // (text_file.cc) and fail for any other unit.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,9 +16,6 @@ inline constexpr int kInternalText = -2;
 void put_record(std::string_view statement, int unit, std::string_view record, bool no_record_end);
 // Reads the next line of `unit` into `line`; false at the end of the input.
 bool get_line(std::string_view statement, int unit, std::string& line);
-// As get_line, but `line` views the line where it stands (in the text file's
-// buffer) until the next read of the unit.
-bool get_line_view(std::string_view statement, int unit, std::string_view& line);
 
 // The failure of a read whose line is longer than kLineLimitBytes
 // (line_reader.h).
@@ -31,12 +27,9 @@ bool console_read_line(int unit, std::string& line);
 
 // The text file side (text_file.cc).
 void text_write_record(std::string_view statement, int unit, std::string_view record);
-// The direct path of whole lines: room for n bytes (n far below the buffer
-// size) at the end of the text unit's output, written out first when they do
-// not fit; the caller fills all n with records and their CR LF. Null when
-// `unit` is not a text unit connected for writing.
-char* text_line_room(int unit, std::size_t n);
 bool text_read_line(std::string_view statement, int unit, std::string& line);
+// As text_read_line, but `line` views the line where it stands in the
+// unit's buffer, until the next read of the unit.
 bool text_read_line_view(std::string_view statement, int unit, std::string_view& line);
 // The end of the program: every connected text unit is disconnected, its
 // buffered records written and its file kept. A failing write ends the

@@ -105,6 +105,9 @@ bool read_formatted(int unit, const Layout& layout, std::initializer_list<InItem
                     bool end_of_file_outcome = false);
 // Reads list-directed values into `items`, from a new line on.
 void read_list(int unit, std::initializer_list<InItem> items);
+// As read_list, with `first` as the read's first line, already read (it may
+// view a buffer that the next read of the unit reuses).
+void read_list_from(int unit, std::string_view first, std::initializer_list<InItem> items);
 
 // Builds the single record that `layout` makes of `items` into `dst`, blank
 // filled; a longer text is a failure.

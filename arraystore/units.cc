@@ -20,14 +20,4 @@ bool get_line(std::string_view statement, int unit, std::string& line) {
   return text_read_line(statement, unit, line);
 }
 
-bool get_line_view(std::string_view statement, int unit, std::string_view& line) {
-  if (is_console_unit(unit)) {
-    static std::string console_line;
-    if (!console_read_line(unit, console_line)) return false;
-    line = console_line;
-    return true;
-  }
-  return text_read_line_view(statement, unit, line);
-}
-
 }  // namespace kov::text_units

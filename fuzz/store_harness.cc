@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "arraystore/database_file.h"
-#include "arraystore/file_format.h"
 #include "arraystore/store.h"
 #include "arraystore/text_units.h"
 
@@ -46,8 +45,8 @@ void FuzzConsole::feed(std::string_view text) {
   reader_.attach(buffer_, sizeof buffer_);
 }
 
-MemoryFileSystem& files() {
-  static MemoryFileSystem fs;
+testing::MemoryFileSystem& files() {
+  static testing::MemoryFileSystem fs;
   return fs;
 }
 
@@ -71,13 +70,6 @@ void reset_store() {
   set_console(&c);
   set_exit_handler(throw_stop);
   set_clock(fixed_clock);
-}
-
-std::int32_t record_word(std::string_view bytes, int record, int word) {
-  const std::size_t at = static_cast<std::size_t>(record - 1) * dbfile::kRecordBytes +
-                         static_cast<std::size_t>(word - 1) * dbfile::kWordBytes;
-  if (at + dbfile::kWordBytes > bytes.size()) return 0;
-  return dbfile::decode_word(reinterpret_cast<const unsigned char*>(bytes.data()) + at);
 }
 
 }  // namespace kov::fuzz

@@ -4,13 +4,12 @@
 // that the target catches, so that the run goes on with the next input.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "arraystore/line_reader.h"
 #include "arraystore/textio.h"
-#include "fuzz/memory_file_system.h"
+#include "arraystore/testing/memory_file_system.h"
 
 namespace kov::fuzz {
 
@@ -41,7 +40,7 @@ class FuzzConsole final : public Console {
 // store it), no file, no open unit, a fixed clock, an empty keyboard.
 void reset_store();
 
-MemoryFileSystem& files();
+testing::MemoryFileSystem& files();
 FuzzConsole& fuzz_console();
 
 // Runs `f`; false when the program stopped inside it (a report, a stop, a
@@ -63,9 +62,5 @@ bool run_until_stop(F&& f) {
     return false;
   }
 }
-
-// Word `word` (from 1) of record `record` (from 1) of `bytes`, 0 when the
-// bytes end before it.
-std::int32_t record_word(std::string_view bytes, int record, int word);
 
 }  // namespace kov::fuzz

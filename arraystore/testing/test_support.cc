@@ -110,16 +110,6 @@ void StoreTest::write_file(const std::string& name, const std::string& bytes) co
   out << bytes;
 }
 
-std::int32_t file_word(const std::string& bytes, int record, int word) {
-  std::size_t at = static_cast<std::size_t>(record - 1) * dbfile::kRecordBytes +
-                   static_cast<std::size_t>(word - 1) * dbfile::kWordBytes;
-  if (at + 4 > bytes.size()) {
-    ADD_FAILURE() << "file has no word " << word << " of record " << record;
-    return 0;
-  }
-  return dbfile::decode_word(reinterpret_cast<const unsigned char*>(bytes.data()) + at);
-}
-
 std::string report_bytes(std::string_view routine, int idb, std::string_view dbname,
                          std::string_view third_line) {
   std::string r = "KOV ERROR OCCURS IN SUBROUTINE - ";

@@ -11,6 +11,7 @@
 
 #include "arraystore/file_layer.h"
 #include "arraystore/store.h"
+#include "arraystore/testing/file_word.h"
 #include "arraystore/textio.h"
 
 namespace kov::testing {
@@ -78,9 +79,6 @@ class StoreTest : public ::testing::Test {
  private:
   std::string old_cwd_;
 };
-
-// Word w (1 to 128) of record r (from 1) of a database file's bytes.
-std::int32_t file_word(const std::string& bytes, int record, int word);
 
 // The console bytes of an error report that is the first output of the run:
 // its three records (the third as given, without its carriage-control

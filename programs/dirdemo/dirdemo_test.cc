@@ -3,8 +3,8 @@
 
 #include <map>
 
-#include "arraystore/file_format.h"
 #include "arraystore/testing/expected_listing.h"
+#include "arraystore/testing/file_word.h"
 #include "arraystore/testing/program_runner.h"
 
 namespace kov::testing {
@@ -61,15 +61,11 @@ std::string expected_output() {
          "\r\nDONE.\r\n";
 }
 
-std::int32_t word(const std::string& f, int rec, int w) {
-  return dbfile::decode_word(reinterpret_cast<const unsigned char*>(f.data()) + (rec - 1) * 512 + (w - 1) * 4);
-}
-
 void expect_db1_file(const std::string& f) {
   ASSERT_EQ(f.size(), 6u * 512);
   const int header[] = {6, 128, 16, 5, 5, 97};
-  for (int w = 1; w <= 6; ++w) EXPECT_EQ(word(f, 1, w), header[w - 1]) << w;
-  for (int w = 19; w <= 128; ++w) EXPECT_EQ(word(f, 1, w), 0) << w;
+  for (int w = 1; w <= 6; ++w) EXPECT_EQ(file_word(f, 1, w), header[w - 1]) << w;
+  for (int w = 19; w <= 128; ++w) EXPECT_EQ(file_word(f, 1, w), 0) << w;
   EXPECT_EQ(f.substr(512, 4 * 512), std::string(4 * 512, '\0'));  // records 2 to 5
   const struct {
     const char* name;
@@ -85,9 +81,9 @@ void expect_db1_file(const std::string& f) {
     const auto& e = entries[k];
     const int want[16] = {1, e.name[0], e.name[1], e.name[2], e.name[3], e.nt, e.nr, e.nc,
                           e.ms, e.nvmax, e.nvw, e.irec, e.ioff, 0, e.nsize, 0};
-    for (int w = 0; w < 16; ++w) EXPECT_EQ(word(f, 6, b + w + 1), want[w]) << w;
+    for (int w = 0; w < 16; ++w) EXPECT_EQ(file_word(f, 6, b + w + 1), want[w]) << w;
   }
-  for (int w = 81; w <= 128; ++w) EXPECT_EQ(word(f, 6, w), 0) << w;
+  for (int w = 81; w <= 128; ++w) EXPECT_EQ(file_word(f, 6, w), 0) << w;
 }
 
 TEST(Dirdemo, SevenListingsAndTheFileItLeaves) {

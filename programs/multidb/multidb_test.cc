@@ -1,18 +1,14 @@
 // End to end: multidb over the DB1.DAT that dirdemo leaves, and without it.
 #include <gtest/gtest.h>
 
-#include "arraystore/file_format.h"
 #include "arraystore/testing/expected_listing.h"
+#include "arraystore/testing/file_word.h"
 #include "arraystore/testing/program_runner.h"
 
 namespace kov::testing {
 namespace {
 
 const std::string kMasked(31, '#');
-
-std::int32_t word(const std::string& f, int rec, int w) {
-  return dbfile::decode_word(reinterpret_cast<const unsigned char*>(f.data()) + (rec - 1) * 512 + (w - 1) * 4);
-}
 
 const ListedEntry kMatb{2, "MATB", "REAL", 5, 5, "GEN.", 1, 0, 0, 4, 75, 50};
 const ListedEntry kMatc{2, "MATC", "REAL", 5, 5, "GEN.", 1, 0, 0, 4, 125, 50};
@@ -58,12 +54,12 @@ TEST(Multidb, WithoutDb1StopsAtTheOpeningAndKeepsDb2Complete) {
     std::string f = folder.read("DB2.DAT");
     ASSERT_EQ(f.size(), 5u * 512);
     const int header[] = {5, 128, 16, 2, 4, 75};
-    for (int w = 1; w <= 6; ++w) EXPECT_EQ(word(f, 1, w), header[w - 1]) << w;
-    EXPECT_EQ(word(f, 5, 2), 'T');
-    EXPECT_EQ(word(f, 5, 4), '4');   // TS4 first: newer entries stand in front
-    EXPECT_EQ(word(f, 5, 20), '2');  // then TS2
-    EXPECT_EQ(word(f, 5, 12), 2);    // TS4's area begins at (2, 91)
-    EXPECT_EQ(word(f, 5, 13), 91);
+    for (int w = 1; w <= 6; ++w) EXPECT_EQ(file_word(f, 1, w), header[w - 1]) << w;
+    EXPECT_EQ(file_word(f, 5, 2), 'T');
+    EXPECT_EQ(file_word(f, 5, 4), '4');   // TS4 first: newer entries stand in front
+    EXPECT_EQ(file_word(f, 5, 20), '2');  // then TS2
+    EXPECT_EQ(file_word(f, 5, 12), 2);    // TS4's area begins at (2, 91)
+    EXPECT_EQ(file_word(f, 5, 13), 91);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "fuzz/memory_file_system.h"
+#include "arraystore/testing/memory_file_system.h"
 
 #include <fcntl.h>
 
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace kov::fuzz {
+namespace kov::testing {
 
 int MemoryFileSystem::open(const char* path, int flags, int /*mode*/) {
   auto it = files_.find(path);
@@ -194,4 +194,4 @@ bool MemoryFileSystem::put_at(const std::string& path, std::uint64_t offset,
                   offset);
 }
 
-}  // namespace kov::fuzz
+}  // namespace kov::testing

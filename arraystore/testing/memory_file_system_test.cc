@@ -1,12 +1,13 @@
-#include "fuzz/memory_file_system.h"
+#include "arraystore/testing/memory_file_system.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
 
-namespace kov::fuzz {
+namespace kov::testing {
 namespace {
 
 TEST(MemoryFileSystem, OpensExistingFilesAndCreatesOnlyWithCreate) {
@@ -55,6 +56,25 @@ TEST(MemoryFileSystem, HolesReadAsZerosAndReadsStopAtTheEnd) {
   EXPECT_EQ(fs.pread(fd, buf, sizeof buf, static_cast<off_t>(far + 2)), 0);
 }
 
+// A record written at the largest record number holds one block, not the
+// terabyte before it: the rest of the capacity stays free for other files.
+TEST(MemoryFileSystem, AFarRecordHoldsOneBlock) {
+  MemoryFileSystem fs;
+  constexpr std::size_t kBlock = MemoryFileSystem::kBlockBytes;
+  const std::uint64_t last_record = (std::uint64_t{INT32_MAX} - 1) * 512;
+  const int fd = fs.open("S", O_RDWR | O_CREAT | O_TRUNC, 0666);
+  const std::string record(512, 'r');
+  EXPECT_EQ(fs.pwrite(fd, record.data(), record.size(), static_cast<off_t>(last_record)), 512);
+  EXPECT_TRUE(fs.put_at("F", 0, std::string(MemoryFileSystem::kCapacityBytes - kBlock, 'f')));
+  errno = 0;
+  EXPECT_FALSE(fs.put_at("F", MemoryFileSystem::kCapacityBytes - kBlock, "g"));
+  EXPECT_EQ(errno, ENOSPC);
+  // Its block is given back when the file is gone.
+  EXPECT_EQ(fs.close(fd), 0);
+  EXPECT_EQ(fs.unlink("S"), 0);
+  EXPECT_TRUE(fs.put_at("F", MemoryFileSystem::kCapacityBytes - kBlock, "g"));
+}
+
 TEST(MemoryFileSystem, SequentialReadsAndWritesAcrossBlocks) {
   MemoryFileSystem fs;
   std::string text(10000, ' ');
@@ -84,4 +104,4 @@ TEST(MemoryFileSystem, WritesPastTheCapacityFailLikeAFullDisk) {
 }
 
 }  // namespace
-}  // namespace kov::fuzz
+}  // namespace kov::testing

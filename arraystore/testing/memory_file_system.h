@@ -1,7 +1,8 @@
-// An in-memory file system for the fuzz targets: each input starts with an
-// empty set of files, nothing touches the disk, and a file may be sparse (a
-// few records far apart, the holes reading as zeros), so that a file that
-// puts its directory near the largest record number costs a few kilobytes.
+// An in-memory file system for the tests and the fuzz targets: it starts
+// with an empty set of files, nothing touches the disk, and a file may be
+// sparse (a few records far apart, the holes reading as zeros), so that a
+// file that puts its directory near the largest record number costs a few
+// kilobytes on any host, whatever its file system or file-size limit.
 #pragma once
 
 #include <sys/types.h>
@@ -17,13 +18,15 @@
 
 #include "arraystore/file_layer.h"
 
-namespace kov::fuzz {
+namespace kov::testing {
 
 class MemoryFileSystem final : public FileSystem {
  public:
   // All files stored together may hold at most this many bytes of blocks;
   // a write beyond fails with ENOSPC like a full disk.
   static constexpr std::size_t kCapacityBytes = std::size_t{16} << 20;
+  // A file holds its bytes in blocks of this size, only where written.
+  static constexpr std::size_t kBlockBytes = 4096;
 
   int open(const char* path, int flags, int mode) override;
   ssize_t pread(int fd, void* buf, std::size_t n, off_t offset) override;
@@ -46,7 +49,6 @@ class MemoryFileSystem final : public FileSystem {
   bool put_at(const std::string& path, std::uint64_t offset, std::string_view bytes);
 
  private:
-  static constexpr std::size_t kBlockBytes = 4096;
   using Block = std::array<unsigned char, kBlockBytes>;
   struct File {
     std::uint64_t size = 0;
@@ -68,4 +70,4 @@ class MemoryFileSystem final : public FileSystem {
   std::size_t blocks_in_use_ = 0;
 };
 
-}  // namespace kov::fuzz
+}  // namespace kov::testing
