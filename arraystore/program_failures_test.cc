@@ -16,6 +16,7 @@
 namespace kov {
 namespace {
 
+using kov::testing::mask_datetimes;
 using kov::testing::ProgramFolder;
 using kov::testing::ProgramRun;
 using kov::testing::RunOptions;
@@ -86,7 +87,7 @@ TEST_F(ProgramFailuresTest, AnOldDatabaseKeepsItsBytesWhenAStandardDescriptorIsC
     SCOPED_TRACE("standard input closed");
     ProgramRun r = run([](RunOptions& o) { o.input = RunOptions::Input::Closed; });
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.out, all_open.out);
+    EXPECT_EQ(mask_datetimes(r.out), mask_datetimes(all_open.out));
     EXPECT_EQ(r.err, open_failure);
   }
   {
@@ -100,7 +101,7 @@ TEST_F(ProgramFailuresTest, AnOldDatabaseKeepsItsBytesWhenAStandardDescriptorIsC
     SCOPED_TRACE("standard error closed");
     ProgramRun r = run([](RunOptions& o) { o.error = RunOptions::Error::Closed; });
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.out, all_open.out);
+    EXPECT_EQ(mask_datetimes(r.out), mask_datetimes(all_open.out));
     EXPECT_EQ(r.err, "");
   }
 }
@@ -187,7 +188,8 @@ TEST_F(ProgramFailuresTest, TheMessageFollowsAListingShownBeforeIt) {
   EXPECT_EQ(merged.exit_code, 1);
   ASSERT_GE(apart.out.size(), 2u);
   // The listing, the message, then the line end of the program's end.
-  EXPECT_EQ(merged.out, apart.out.substr(0, apart.out.size() - 2) + apart.err + "\r\n");
+  EXPECT_EQ(mask_datetimes(merged.out),
+            mask_datetimes(apart.out.substr(0, apart.out.size() - 2) + apart.err + "\r\n"));
   EXPECT_EQ(folder.read("OLD.DAT"), bytes);
 }
 
