@@ -48,8 +48,22 @@ void DEFINE(std::int32_t IDB, CharArg NAME, std::int32_t NVMAX, std::int32_t NT,
   if (FINDAR(IDB, NAME) != 0) ERRMSG(IDB, NAME.view(), 0, 6);
   const std::int64_t nsize = array_words(NR, NC, NT, MS);
 
-  // Every test comes before the store changes.
+  // Every test comes before the store changes: the memory first, then the
+  // reservation.
+  const std::int64_t next = CTL.NEXT;
+  const bool fits = next + nsize <= static_cast<std::int64_t>(CTL.TOP) - CTL.LDIR;
+  // A version beyond the 4-byte range has no size an entry can hold, so it
+  // cannot be file-only either.
+  if (!fits && (CTL.OOC == 0 || nsize > INT32_MAX || CTL.TOP - CTL.NEXT < CTL.LDIR)) {
+    ERRMSG(IDB, NAME.view(), 0, 11);
+  }
   const bool reserves = NVMAX >= 1;
+  // Out-of-core mode: the data stay in the file. An array without versions
+  // would have neither memory nor file, so it gets no entry.
+  if (!fits && !reserves) {
+    LOC = 0;
+    return;
+  }
   std::int32_t endrec = 0, endoff = 0;
   if (reserves) {
     // A reservation needs the database's file.
@@ -66,23 +80,14 @@ void DEFINE(std::int32_t IDB, CharArg NAME, std::int32_t NVMAX, std::int32_t NT,
     }
     FILPOS(words, CTL.IRECN[IDB], CTL.IOFFN[IDB], endrec, endoff);
   }
-  const std::int64_t next = CTL.NEXT;
-  const bool fits = next + nsize <= static_cast<std::int64_t>(CTL.TOP) - CTL.LDIR;
   if (fits) {
     LOC = CTL.NEXT;
     CTL.NARR[IDB] += 1;
     CTL.TOP -= CTL.LDIR;
     CTL.NEXT += static_cast<std::int32_t>(nsize);
   } else {
-    // A version beyond the 4-byte range has no size an entry can hold, so it
-    // cannot be file-only either.
-    if (CTL.OOC == 0 || nsize > INT32_MAX || CTL.TOP - CTL.NEXT < CTL.LDIR) {
-      ERRMSG(IDB, NAME.view(), 0, 11);
-    }
-    // Out-of-core mode: the data stay in the file. An array without versions
-    // would have neither memory nor file, so it gets no entry.
+    // Out-of-core mode: a file-only entry.
     LOC = 0;
-    if (!reserves) return;
     CTL.NARR[IDB] += 1;
     CTL.TOP -= CTL.LDIR;
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
 #include <utility>
 
 #include "arraystore/arraystore.h"
@@ -152,6 +153,73 @@ TEST_F(DefinitionTest, DefineErrorsInTheirOrder) {
     EXPECT_EQ(var, r.after);
     std::string db = r.idb >= 1 && r.idb <= 5 ? (r.idb == 1 ? dbname() : std::string(60, '\0')) : "";
     EXPECT_EQ(console.out, report_bytes("DEFINE", r.idb, db, message_line(r.msgno, r.shown)));
+  }
+}
+
+// The memory test comes before the test of a reservation's database, and
+// neither error leaves a trace: no entry, no data words, no file area, no
+// file beyond what the report's closing of database 1 writes.
+TEST_F(DefinitionTest, MemoryTestBeforeTheReservationsDatabase) {
+  struct Row {
+    int line;
+    bool master;         // database 1 opened "NEW" on D.DAT first
+    std::int32_t fill;   // then words of a memory-only array in database 1
+    bool ooc;            // out-of-core mode
+    std::int32_t idb;
+    std::string name;
+    std::int32_t nvmax, nt, nr, nc, ms;
+    int msgno;
+  } rows[] = {
+      {__LINE__, false, 0, false, 1, "AB", 3, 0, 7, 9, 0, 11},  // before any DBOPEN: TOP is 0
+      {__LINE__, true, 0, false, 2, "X", 1, 0, 40000, 1, 0, 11},
+      {__LINE__, true, 29984, true, 5, "X1", 2, 0, 1, 1, 0, 11},  // no free word
+      {__LINE__, true, 0, false, 2, "X", 1, 0, 2, 2, 0, 15},
+      // 40 free words: a file-only entry would be made, were database 5 open.
+      {__LINE__, true, 30000 - 16 - 40, true, 5, "X1", 2, 0, 50, 1, 0, 15},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.line);
+    restart();
+    for (const auto& f : std::filesystem::directory_iterator(".")) {
+      std::filesystem::remove(f.path());
+    }
+    if (r.master) {
+      Chars name("D.DAT");
+      Chars status("NEW");
+      DBOPEN(1, name, status);
+    }
+    if (r.fill > 0) define("FILL", 0, 0, r.fill, 1, 0);
+    Chars option(r.ooc ? "P" : "N");
+    SETOOC(option);
+    console.out.clear();
+
+    EXPECT_EQ(expect_stop([&] { define(r.name, r.nvmax, r.nt, r.nr, r.nc, r.ms, r.idb); }), 0);
+    const std::string db = r.idb == 1 && r.master ? dbname() : std::string(60, '\0');
+    EXPECT_EQ(console.out, report_bytes("DEFINE", r.idb, db, message_line(r.msgno, r.name)));
+
+    // The closing drops FILL, which has no versions, so the store is empty
+    // again, and the slot of the database asked for is as it was.
+    EXPECT_EQ(CTL.TOP, r.master ? 30001 : 0);
+    EXPECT_EQ(CTL.NEXT, 1);
+    EXPECT_EQ(CTL.NARR[r.idb], 0);
+    EXPECT_EQ(CTL.IRECN[r.idb], 2);
+    EXPECT_EQ(CTL.IOFFN[r.idb], 1);
+    std::vector<std::string> files;
+    for (const auto& f : std::filesystem::directory_iterator(".")) {
+      files.push_back(f.path().filename());
+    }
+    if (!r.master) {
+      EXPECT_TRUE(files.empty());
+      continue;
+    }
+    EXPECT_EQ(files, std::vector<std::string>{"D.DAT"});
+    // Header, the zero record 2 and a directory record without entries.
+    const std::string f = file_bytes("D.DAT");
+    EXPECT_EQ(f.size(), 3u * 512);
+    EXPECT_EQ(file_word(f, 1, 4), 0);
+    EXPECT_EQ(file_word(f, 1, 5), 2);
+    EXPECT_EQ(file_word(f, 1, 6), 1);
+    EXPECT_EQ(f.substr(512, 512), std::string(512, '\0'));
   }
 }
 
