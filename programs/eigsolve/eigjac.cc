@@ -308,13 +308,19 @@ void sort_descending(RealWords A, RealWords V, std::int32_t N, std::int32_t EVMO
 }
 
 // Holds the caller's floating-point environment while it lives: traps are
-// off and the flags clear, so that the routine never traps. On leaving, the
-// caller's environment comes back, its traps and flags as they were, with
-// the flags of the run whose results are returned added; forget_flags()
-// drops those of a run that is thrown away.
+// off, the flags clear and the rounding to nearest, so that the routine
+// never traps and its results are those of round-to-nearest under any mode
+// the caller has set (under a directed mode an overflow rounds to the
+// largest real, which no test of the values would see). On leaving, the
+// caller's environment comes back, its traps, flags and rounding mode as
+// they were, with the flags of the run whose results are returned added;
+// forget_flags() drops those of a run that is thrown away.
 class CallersFloatingPointEnvironment {
  public:
-  CallersFloatingPointEnvironment() { std::feholdexcept(&callers_); }
+  CallersFloatingPointEnvironment() {
+    std::feholdexcept(&callers_);
+    std::fesetround(FE_TONEAREST);
+  }
   CallersFloatingPointEnvironment(const CallersFloatingPointEnvironment&) = delete;
   CallersFloatingPointEnvironment& operator=(const CallersFloatingPointEnvironment&) = delete;
   ~CallersFloatingPointEnvironment() {

@@ -28,9 +28,11 @@
 // are exactly their results. An eigenvalue whose exact value rounds to a
 // finite real comes back finite.
 //
-// The routine never traps, whatever traps the caller has enabled: it runs
-// with them held off (feholdexcept) and gives back the caller's environment,
-// traps and flags as they were, plus the flags raised by the run whose
+// The routine never traps, whatever traps the caller has enabled, and its
+// results are those of round-to-nearest, whatever rounding mode the caller
+// has set: it runs with the traps held off (feholdexcept) and rounding to
+// nearest, and gives back the caller's environment, traps, flags and
+// rounding mode as they were, plus the flags raised by the run whose
 // results it returns, never those of a run it threw away.
 #pragma once
 

@@ -15,6 +15,7 @@
 #include <limits>
 #include <new>
 #include <numbers>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -214,6 +215,90 @@ TEST(EigjacEnvironmentTest, NeverTrapsAndLeavesTheCallersTrapsEnabled) {
   std::feclearexcept(FE_ALL_EXCEPT);
 }
 #endif
+
+constexpr int kRoundingModes[] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
+
+// Whatever rounding mode the caller has set, the closed forms come back,
+// and so does the caller's mode. Under FE_DOWNWARD or FE_TOWARDZERO the
+// squares of (1e160 1e160; 1e160 -1e160) would round to the largest real, a
+// finite sum that keeps the run as it stands, and under FE_DOWNWARD the sine
+// of (1 -0.1; -0.1 1) would come out NaN: both would be left unrotated.
+TEST(EigjacEnvironmentTest, UnderEveryRoundingModeTheClosedFormsComeBack) {
+  std::vector<PathCase> cases = path_cases();
+  const double eighth_cos = std::cos(std::numbers::pi / 8), eighth_sin = std::sin(std::numbers::pi / 8);
+  const double half = std::numbers::sqrt2 / 2;
+  // (a b; b -a): the values plus and minus the root of 2 times a, the angle
+  // of the first vector an eighth of a half turn.
+  cases.push_back({__LINE__,
+                   2,
+                   {1e160, 1e160, -1e160},
+                   Flags::kNoneOutOfRange,
+                   {std::numbers::sqrt2 * 1e160, -std::numbers::sqrt2 * 1e160},
+                   {{1, {eighth_cos, eighth_sin}}, {2, {-eighth_sin, eighth_cos}}}});
+  cases.push_back({__LINE__,
+                   2,
+                   {1.0, -0.1, 1.0},
+                   Flags::kOfThePlainFormulas,
+                   {1.1, 0.9},
+                   {{1, {half, -half}}, {2, {half, half}}}});
+  for (const int mode : kRoundingModes) {
+    SCOPED_TRACE(mode);
+    for (const PathCase& c : cases) {
+      SCOPED_TRACE(c.line);
+      Reals a(c.packed);
+      Reals v(static_cast<std::size_t>(c.n) * c.n);
+      ASSERT_EQ(std::fesetround(mode), 0);
+      EIGJAC(a.view(), v.view(), c.n, 0);
+      const int callers = std::fegetround();
+      std::fesetround(FE_TONEAREST);
+      EXPECT_EQ(callers, mode);
+      expect_values(a, c);
+      expect_vectors(v, c);
+    }
+  }
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+// Random matrices in the range and of every magnitude: under each rounding
+// mode of the caller, A, V and the flags raised are bit for bit those of
+// the same call in round-to-nearest.
+TEST(EigjacEnvironmentTest, TheCallersRoundingModeChangesNoBit) {
+  std::mt19937 gen(22);
+  std::uniform_real_distribution<double> mantissa(1.0, 2.0);
+  std::uniform_int_distribution<int> coin(0, 7);
+  std::uniform_int_distribution<int> anywhere(-1074, 1005);
+  std::uniform_int_distribution<int> near_one(-4, 0);
+  for (int round = 0; round < 200; ++round) {
+    const std::int32_t n = 2 + round % 8;
+    std::uniform_int_distribution<int>& exponent = round % 2 ? anywhere : near_one;
+    std::vector<double> packed(static_cast<std::size_t>(n) * (n + 1) / 2);
+    for (double& x : packed) {
+      const int r = coin(gen);
+      x = r == 0 ? 0.0 : std::ldexp(r % 2 ? mantissa(gen) : -mantissa(gen), exponent(gen));
+    }
+    SCOPED_TRACE(::testing::Message() << "round " << round << " n " << n);
+    Reals nearest_a(packed);
+    Reals nearest_v(static_cast<std::size_t>(n) * n);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    EIGJAC(nearest_a.view(), nearest_v.view(), n, 0);
+    const int nearest_flags = std::fetestexcept(FE_ALL_EXCEPT);
+    for (const int mode : kRoundingModes) {
+      SCOPED_TRACE(mode);
+      Reals a(packed);
+      Reals v(static_cast<std::size_t>(n) * n);
+      std::feclearexcept(FE_ALL_EXCEPT);
+      ASSERT_EQ(std::fesetround(mode), 0);
+      EIGJAC(a.view(), v.view(), n, 0);
+      const int callers = std::fegetround();
+      std::fesetround(FE_TONEAREST);
+      EXPECT_EQ(callers, mode);
+      EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), nearest_flags);
+      EXPECT_EQ(a.words(), nearest_a.words());
+      EXPECT_EQ(v.words(), nearest_v.words());
+    }
+  }
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
 
 // The virtual memory the process uses now, in bytes.
 rlim_t address_space_in_use() {
