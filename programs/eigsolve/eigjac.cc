@@ -190,9 +190,10 @@ void scale_rotated_part(RealWords A, std::int32_t N, const RowSet& rotated_rows,
 // may come out of the sweeps a few units in the last place above it; that
 // rounding error, not the eigenvalue, would overflow. So a value that goes
 // past the largest real by no more than the allowance, 2^-32 of it (far
-// more than the sweeps' rounding at any order, far less than any difference
-// the matrix could mean), becomes the largest real of its sign. Beyond the
-// allowance the eigenvalue itself overflows and stays infinite.
+// more than the sweeps' rounding at any order), becomes the largest real of
+// its sign, with no overflow flag; so does an eigenvalue whose exact value
+// lies in that band, which comes back low by up to 2^-32 of itself. Beyond
+// the allowance the eigenvalue itself overflows and stays infinite.
 double scale_back(double x, int k) {
   constexpr double kAllowance = 0x1p-32;
   const double overflows = std::ldexp(1.0, 1024 - k);  // the least x with 2^k x infinite
