@@ -19,9 +19,9 @@
 #include <utility>
 #include <vector>
 
-#include "arraystore/testing/plain_eigjac.h"
 #include "arraystore/testing/unaligned_reals.h"
 #include "programs/eigsolve/eigjac.h"
+#include "programs/eigsolve/testing/plain_eigjac.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KOV_TEST_UNDER_ASAN 1

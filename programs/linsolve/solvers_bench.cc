@@ -26,9 +26,9 @@
 #include <random>
 #include <vector>
 
-#include "arraystore/testing/plain_solvers.h"
 #include "programs/linsolve/solgen.h"
 #include "programs/linsolve/solsym.h"
+#include "programs/linsolve/testing/plain_solvers.h"
 
 namespace {
 
