@@ -5,8 +5,8 @@
 #if defined(__GNUC__) || defined(__clang__)
 // Always inlined into its callers, whatever the optimiser would choose.
 #define KOV_ALWAYS_INLINE [[gnu::always_inline]] inline
-// Never inlined, and under GCC never cloned into a specialised copy either,
-// so that a benchmark's baseline or a rare path keeps its own body.
+// Never inlined, and under GCC never cloned for its constant arguments
+// either, so that a benchmark's baseline or a rare path keeps its own body.
 #if defined(__clang__)
 #define KOV_NOINLINE [[gnu::noinline]]
 #else

@@ -190,9 +190,10 @@ void scale_rotated_part(RealWords A, std::int32_t N, const RowSet& rotated_rows,
 // may come out of the sweeps a few units in the last place above it; that
 // rounding error, not the eigenvalue, would overflow. So a value that goes
 // past the largest real by no more than the allowance, 2^-32 of it (far
-// more than the sweeps' rounding at any order, far less than any difference
-// the matrix could mean), becomes the largest real of its sign. Beyond the
-// allowance the eigenvalue itself overflows and stays infinite.
+// more than the sweeps' rounding at any order), becomes the largest real of
+// its sign, with no overflow flag; so does an eigenvalue whose exact value
+// lies in that band, which comes back low by up to 2^-32 of itself. Beyond
+// the allowance the eigenvalue itself overflows and stays infinite.
 double scale_back(double x, int k) {
   constexpr double kAllowance = 0x1p-32;
   const double overflows = std::ldexp(1.0, 1024 - k);  // the least x with 2^k x infinite
@@ -308,13 +309,19 @@ void sort_descending(RealWords A, RealWords V, std::int32_t N, std::int32_t EVMO
 }
 
 // Holds the caller's floating-point environment while it lives: traps are
-// off and the flags clear, so that the routine never traps. On leaving, the
-// caller's environment comes back, its traps and flags as they were, with
-// the flags of the run whose results are returned added; forget_flags()
-// drops those of a run that is thrown away.
+// off, the flags clear and the rounding to nearest, so that the routine
+// never traps and its results are those of round-to-nearest under any mode
+// the caller has set (under a directed mode an overflow rounds to the
+// largest real, which no test of the values would see). On leaving, the
+// caller's environment comes back, its traps, flags and rounding mode as
+// they were, with the flags of the run whose results are returned added;
+// forget_flags() drops those of a run that is thrown away.
 class CallersFloatingPointEnvironment {
  public:
-  CallersFloatingPointEnvironment() { std::feholdexcept(&callers_); }
+  CallersFloatingPointEnvironment() {
+    std::feholdexcept(&callers_);
+    std::fesetround(FE_TONEAREST);
+  }
   CallersFloatingPointEnvironment(const CallersFloatingPointEnvironment&) = delete;
   CallersFloatingPointEnvironment& operator=(const CallersFloatingPointEnvironment&) = delete;
   ~CallersFloatingPointEnvironment() {

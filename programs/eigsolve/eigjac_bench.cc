@@ -20,7 +20,7 @@
 #include <random>
 #include <vector>
 
-#include "arraystore/testing/plain_eigjac.h"
+#include "programs/eigsolve/testing/plain_eigjac.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <random>
 #include <vector>
 
-#include "arraystore/testing/plain_eigjac.h"
 #include "arraystore/testing/unaligned_reals.h"
+#include "programs/eigsolve/testing/plain_eigjac.h"
 
 namespace kov {
 namespace {

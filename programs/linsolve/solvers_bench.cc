@@ -26,16 +26,16 @@
 #include <random>
 #include <vector>
 
-#include "arraystore/testing/plain_solvers.h"
 #include "programs/linsolve/solgen.h"
 #include "programs/linsolve/solsym.h"
+#include "programs/linsolve/testing/plain_solvers.h"
 
 namespace {
 
 constexpr std::int32_t kGeneralOrder = 121;
 constexpr std::int32_t kSymmetricOrder = 170;
 // The arguments reach both sides through these, so that the compiler cannot
-// specialise the plain versions for them.
+// clone the plain versions for them as constant arguments.
 volatile std::int32_t general_order = kGeneralOrder;
 volatile std::int32_t symmetric_order = kSymmetricOrder;
 volatile std::int32_t right_hand_sides = 1;

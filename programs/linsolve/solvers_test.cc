@@ -7,10 +7,10 @@
 #include <random>
 #include <vector>
 
+#include "arraystore/testing/unaligned_reals.h"
 #include "programs/linsolve/solgen.h"
 #include "programs/linsolve/solsym.h"
-#include "arraystore/testing/plain_solvers.h"
-#include "arraystore/testing/unaligned_reals.h"
+#include "programs/linsolve/testing/plain_solvers.h"
 
 namespace kov {
 namespace {

@@ -1,4 +1,4 @@
-#include "arraystore/testing/plain_solvers.h"
+#include "programs/linsolve/testing/plain_solvers.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "arraystore/testing/plain_eigjac.h"
+#include "programs/eigsolve/testing/plain_eigjac.h"
 
 #include <cfenv>
 #include <cmath>
