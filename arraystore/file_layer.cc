@@ -25,13 +25,28 @@ auto retry(F f) {
 }  // namespace
 
 int PosixFileSystem::open(const char* path, int flags, int mode) {
-  int fd = retry([&] { return ::open(path, flags | O_CLOEXEC, mode); });
+  flags |= O_CLOEXEC;
+  auto plain_open = [&] { return retry([&] { return ::open(path, flags, mode); }); };
+  // Whether this open made the file: only then may a failure below remove
+  // it. An exclusive create tells; when the file exists, it is opened as it
+  // is. (Made by someone else between the two opens, it counts as existing.)
+  bool created = false;
+  int fd;
+  if ((flags & O_CREAT) != 0 && (flags & O_EXCL) == 0) {
+    fd = retry([&] { return ::open(path, flags | O_EXCL, mode); });
+    created = fd >= 0;
+    if (fd < 0 && errno == EEXIST) fd = plain_open();
+  } else {
+    fd = plain_open();
+    created = fd >= 0 && (flags & O_CREAT) != 0;
+  }
   if (fd < 0 || fd > 2) return fd;
   // A standard descriptor was closed: the file moves to the lowest free
   // descriptor from 3 on, so that the console's writes never reach it.
   int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
   int error = errno;
   ::close(fd);
+  if (moved < 0 && created) ::unlink(path);
   errno = error;
   return moved;
 }

@@ -7,7 +7,8 @@
 //
 // No file opened here gets descriptor 0, 1 or 2: a program started with one
 // of them closed must not have a database or text file where the console or
-// the failure messages write.
+// the failure messages write. An open that cannot keep to this fails, and a
+// file that it created is removed again.
 #pragma once
 
 #include <sys/types.h>

@@ -1,13 +1,16 @@
 // The file layer: no file opened through it takes a standard descriptor,
-// and it tells a regular file from a folder or a device.
+// an open that cannot keep to this leaves no new file, and it tells a
+// regular file from a folder or a device.
 #include "arraystore/file_layer.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "arraystore/testing/test_support.h"
@@ -56,6 +59,42 @@ TEST_F(FileLayerTest, NoFileTakesAStandardDescriptor) {
     EXPECT_EQ(opens_with_closed(closed), 0);
   }
   EXPECT_EQ(file_bytes("A.DAT"), "x");
+}
+
+// In a child with descriptor 0 closed and no descriptor from 3 on allowed,
+// every open lands on 0 and cannot be moved: it fails with the move's
+// cause. A file that such an open created is removed again; one that was
+// there before stays. The child's exit code tells which check failed.
+int opens_that_cannot_move() {
+  pid_t pid = fork();
+  if (pid == 0) {
+    ::close(0);
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(10);
+    limit.rlim_cur = 3;
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(11);
+    PosixFileSystem fs;
+    errno = 0;
+    if (fs.open("NEW.DAT", O_RDWR | O_CREAT, 0666) != -1 || errno != EINVAL) _exit(1);
+    if (::access("NEW.DAT", F_OK) == 0) _exit(2);
+    if (fs.open("NEW.ASC", O_WRONLY | O_CREAT | O_TRUNC, 0666) != -1) _exit(3);
+    if (::access("NEW.ASC", F_OK) == 0) _exit(4);
+    if (fs.open("OLD.DAT", O_RDWR | O_CREAT, 0666) != -1) _exit(5);
+    if (fs.open("OLD.DAT", O_RDONLY, 0) != -1) _exit(6);
+    if (fcntl(0, F_GETFD) != -1) _exit(7);  // nothing was left on descriptor 0
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(FileLayerTest, AnOpenThatCannotMoveLeavesNoNewFile) {
+  write_file("OLD.DAT", "kept");
+  EXPECT_EQ(opens_that_cannot_move(), 0);
+  EXPECT_FALSE(file_exists("NEW.DAT"));
+  EXPECT_FALSE(file_exists("NEW.ASC"));
+  EXPECT_EQ(file_bytes("OLD.DAT"), "kept");
 }
 
 // An open that fails still fails, with its errno.
