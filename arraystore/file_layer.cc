@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace kov {
 namespace {
@@ -64,9 +65,29 @@ ssize_t PosixFileSystem::write(int fd, const void* buf, std::size_t n) {
 }
 int PosixFileSystem::close(int fd) { return ::close(fd); }
 int PosixFileSystem::unlink(const char* path) { return ::unlink(path); }
-bool PosixFileSystem::is_regular_file(int fd) {
+bool PosixFileSystem::is_regular_file(int fd, std::string& why) {
   struct stat st;
-  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (::fstat(fd, &st) != 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  if (S_ISREG(st.st_mode)) return true;
+  // A folder in the words the system uses when one is opened for writing.
+  if (S_ISDIR(st.st_mode)) {
+    why = std::strerror(EISDIR);
+  } else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+    why = "a device, not a regular file";
+  } else if (S_ISFIFO(st.st_mode)) {
+    why = "a pipe, not a regular file";
+  } else {
+    why = "not a regular file";
+  }
+  return false;
+}
+int PosixFileSystem::set_blocking(int fd) {
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0) return -1;
+  return ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 }
 
 std::string file_path(std::string_view fixed_name) {

@@ -1,6 +1,6 @@
 // The file layer: no file opened through it takes a standard descriptor,
 // an open that cannot keep to this leaves no new file, and it tells a
-// regular file from a folder or a device.
+// regular file from a folder, a device or a pipe.
 #include "arraystore/file_layer.h"
 
 #include <fcntl.h>
@@ -105,6 +105,29 @@ TEST_F(FileLayerTest, AFailedOpenKeepsItsCause) {
   EXPECT_EQ(errno, ENOENT);
 }
 
+// A pipe that no one writes opens at once without blocking and is no
+// regular file; a regular file opened so is made to block as usual.
+TEST_F(FileLayerTest, APipeOpensAtOnceAndIsNoRegularFile) {
+  PosixFileSystem fs;
+  ASSERT_EQ(::mkfifo("PIPE", 0666), 0);
+  write_file("A.ASC", "1\r\n");
+  int pipe = fs.open("PIPE", O_RDONLY | O_NONBLOCK, 0);
+  int file = fs.open("A.ASC", O_RDONLY | O_NONBLOCK, 0);
+  ASSERT_GE(pipe, 3);
+  ASSERT_GE(file, 3);
+  std::string why;
+  EXPECT_FALSE(fs.is_regular_file(pipe, why));
+  EXPECT_EQ(why, "a pipe, not a regular file");
+  EXPECT_TRUE(fs.is_regular_file(file, why));
+  EXPECT_EQ(fs.set_blocking(file), 0);
+  EXPECT_EQ(fcntl(file, F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_EQ(fcntl(file, F_GETFL) & O_ACCMODE, O_RDONLY);
+  for (int fd : {pipe, file}) fs.close(fd);
+  errno = 0;
+  EXPECT_EQ(fs.set_blocking(file), -1);  // no longer open
+  EXPECT_EQ(errno, EBADF);
+}
+
 TEST_F(FileLayerTest, OnlyARegularFileIsRegular) {
   PosixFileSystem fs;
   write_file("A.ASC", "1\r\n");
@@ -115,11 +138,16 @@ TEST_F(FileLayerTest, OnlyARegularFileIsRegular) {
   ASSERT_GE(file, 0);
   ASSERT_GE(folder, 0);
   ASSERT_GE(device, 0);
-  EXPECT_TRUE(fs.is_regular_file(file));
-  EXPECT_FALSE(fs.is_regular_file(folder));
-  EXPECT_FALSE(fs.is_regular_file(device));
+  std::string why;
+  EXPECT_TRUE(fs.is_regular_file(file, why));
+  EXPECT_EQ(why, "");
+  EXPECT_FALSE(fs.is_regular_file(folder, why));
+  EXPECT_EQ(why, "Is a directory");
+  EXPECT_FALSE(fs.is_regular_file(device, why));
+  EXPECT_EQ(why, "a device, not a regular file");
   for (int fd : {file, folder, device}) fs.close(fd);
-  EXPECT_FALSE(fs.is_regular_file(file));  // no longer open
+  EXPECT_FALSE(fs.is_regular_file(file, why));  // no longer open
+  EXPECT_EQ(why, "Bad file descriptor");
 }
 
 }  // namespace
