@@ -89,7 +89,20 @@ int opens_that_cannot_move() {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// AddressSanitizer's runtime opens descriptors of its own, and under the
+// child's limit it spins for ever instead of failing.
+#if defined(__SANITIZE_ADDRESS__)
+#define KOV_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KOV_TEST_ASAN 1
+#endif
+#endif
+
 TEST_F(FileLayerTest, AnOpenThatCannotMoveLeavesNoNewFile) {
+#ifdef KOV_TEST_ASAN
+  GTEST_SKIP() << "AddressSanitizer needs free descriptors above 2";
+#endif
   write_file("OLD.DAT", "kept");
   EXPECT_EQ(opens_that_cannot_move(), 0);
   EXPECT_FALSE(file_exists("NEW.DAT"));
