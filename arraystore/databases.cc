@@ -79,12 +79,18 @@ void close_open_databases_keeping_files() {
   STOP();
 }
 
-[[noreturn]] void refuse_file(std::int32_t IDB, CharArg FNAME, std::int32_t old_top,
-                              const SlotState& before, const std::string& why) {
-  abandon_open(IDB, old_top, before);
+// The not-found stop for a file that is there but cannot be used, with the
+// reason on standard error.
+[[noreturn]] void unusable_file_stop(CharArg FNAME, const std::string& why) {
   std::string msg = "KOV: database file " + file_path(FNAME.view()) + " cannot be used: " + why + "\n";
   write_error_output(msg);
   not_found_stop(FNAME);
+}
+
+[[noreturn]] void refuse_file(std::int32_t IDB, CharArg FNAME, std::int32_t old_top,
+                              const SlotState& before, const std::string& why) {
+  abandon_open(IDB, old_top, before);
+  unusable_file_stop(FNAME, why);
 }
 
 // Checks the header words of a file opened "OLD" against the limits of the
@@ -247,7 +253,13 @@ void DBOPEN(std::int32_t IDB, CharArg FNAME, CharArg STATUS) {
     write_record(IDB, 1);
     write_record(IDB, 2);
   } else {
-    if (!connect_database_file(IDB, FNAME.view(), false)) not_found_stop(FNAME);
+    if (!connect_database_file(IDB, FNAME.view(), false)) {
+      // Only a file that is not there is silent: one that is (a folder, one
+      // that may not be opened) says why it cannot be used.
+      const int cause = errno;
+      if (cause == ENOENT || cause == ENOTDIR) not_found_stop(FNAME);
+      unusable_file_stop(FNAME, std::strerror(cause));
+    }
     const SlotState before = slot_state(IDB);
     const std::int32_t old_top = CTL.TOP;
     if (!read_record_if_present(IDB, 1)) {

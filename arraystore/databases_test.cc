@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <algorithm>
@@ -222,6 +223,47 @@ TEST_F(DatabasesTest, OldOpenOfMissingFileClosesTheOpenDatabasesAndStops) {
   std::string f = file_bytes("DB2.DAT");
   EXPECT_EQ(file_word(f, 1, 4), 1);  // database 1 was closed, its directory written
   EXPECT_EQ(CTL.IOPEN[1], 0);
+}
+
+// A file that is there but cannot be opened "OLD" gives the stop of a
+// missing one, with its reason on standard error. A name that leads to no
+// file (nothing of that name, or a path through a file) stays silent.
+TEST_F(DatabasesTest, OldOpenOfAnUnusableFileSaysWhy) {
+  class RefusingFileSystem : public PosixFileSystem {
+   public:
+    int open(const char*, int, int) override {
+      errno = EACCES;
+      return -1;
+    }
+  };
+  ASSERT_EQ(::mkdir("FOLDER.DAT", 0777), 0);
+  write_file("FILE.DAT", std::string(1024, '\0'));
+  struct Row {
+    int line;
+    bool refusing;
+    std::string name;
+    std::string err;
+  } rows[] = {
+      {__LINE__, false, "folder.dat", "KOV: database file FOLDER.DAT cannot be used: Is a directory\n"},
+      {__LINE__, true, "file.dat", "KOV: database file FILE.DAT cannot be used: Permission denied\n"},
+      {__LINE__, false, "none.dat", ""},
+      {__LINE__, false, "file.dat/x.dat", ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.line);
+    restart();
+    RefusingFileSystem fs;
+    if (r.refusing) set_file_system(&fs);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(expect_stop([&] { open(1, r.name, "OLD"); }), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), r.err);
+    set_file_system(nullptr);
+    std::string upper = r.name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(console.out, "DATABASE FILE " + upper + " NOT FOUND\r\nStop - Program terminated.\r\n\r\n");
+    EXPECT_EQ(CTL.IOPEN[1], 0);
+  }
+  EXPECT_EQ(file_bytes("FILE.DAT"), std::string(1024, '\0'));
 }
 
 TEST_F(DatabasesTest, NeverClosedFileEndsAtTheReadOfRecordZero) {

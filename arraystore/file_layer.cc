@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace kov {
 namespace {
@@ -25,13 +26,28 @@ auto retry(F f) {
 }  // namespace
 
 int PosixFileSystem::open(const char* path, int flags, int mode) {
-  int fd = retry([&] { return ::open(path, flags | O_CLOEXEC, mode); });
+  flags |= O_CLOEXEC;
+  auto plain_open = [&] { return retry([&] { return ::open(path, flags, mode); }); };
+  // Whether this open made the file: only then may a failure below remove
+  // it. An exclusive create tells; when the file exists, it is opened as it
+  // is. (Made by someone else between the two opens, it counts as existing.)
+  bool created = false;
+  int fd;
+  if ((flags & O_CREAT) != 0 && (flags & O_EXCL) == 0) {
+    fd = retry([&] { return ::open(path, flags | O_EXCL, mode); });
+    created = fd >= 0;
+    if (fd < 0 && errno == EEXIST) fd = plain_open();
+  } else {
+    fd = plain_open();
+    created = fd >= 0 && (flags & O_CREAT) != 0;
+  }
   if (fd < 0 || fd > 2) return fd;
   // A standard descriptor was closed: the file moves to the lowest free
   // descriptor from 3 on, so that the console's writes never reach it.
   int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
   int error = errno;
   ::close(fd);
+  if (moved < 0 && created) ::unlink(path);
   errno = error;
   return moved;
 }
@@ -49,9 +65,29 @@ ssize_t PosixFileSystem::write(int fd, const void* buf, std::size_t n) {
 }
 int PosixFileSystem::close(int fd) { return ::close(fd); }
 int PosixFileSystem::unlink(const char* path) { return ::unlink(path); }
-bool PosixFileSystem::is_regular_file(int fd) {
+bool PosixFileSystem::is_regular_file(int fd, std::string& why) {
   struct stat st;
-  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (::fstat(fd, &st) != 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  if (S_ISREG(st.st_mode)) return true;
+  // A folder in the words the system uses when one is opened for writing.
+  if (S_ISDIR(st.st_mode)) {
+    why = std::strerror(EISDIR);
+  } else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+    why = "a device, not a regular file";
+  } else if (S_ISFIFO(st.st_mode)) {
+    why = "a pipe, not a regular file";
+  } else {
+    why = "not a regular file";
+  }
+  return false;
+}
+int PosixFileSystem::set_blocking(int fd) {
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0) return -1;
+  return ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 }
 
 std::string file_path(std::string_view fixed_name) {

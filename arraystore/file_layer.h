@@ -7,7 +7,8 @@
 //
 // No file opened here gets descriptor 0, 1 or 2: a program started with one
 // of them closed must not have a database or text file where the console or
-// the failure messages write.
+// the failure messages write. An open that cannot keep to this fails, and a
+// file that it created is removed again.
 #pragma once
 
 #include <sys/types.h>
@@ -30,8 +31,11 @@ class FileSystem {
   virtual int close(int fd) = 0;
   virtual int unlink(const char* path) = 0;
   // Whether the open file is a regular file (not a folder, a device or a
-  // pipe); false too when the system cannot tell.
-  virtual bool is_regular_file(int fd) = 0;
+  // pipe); false too when the system cannot tell, with `why` telling which.
+  virtual bool is_regular_file(int fd, std::string& why) = 0;
+  // Clears O_NONBLOCK: a file opened with it, so that a pipe's open does not
+  // wait for a writer, reads as any other once it is known to be regular.
+  virtual int set_blocking(int fd) = 0;
 };
 
 class PosixFileSystem : public FileSystem {
@@ -43,7 +47,8 @@ class PosixFileSystem : public FileSystem {
   ssize_t write(int fd, const void* buf, std::size_t n) override;
   int close(int fd) override;
   int unlink(const char* path) override;
-  bool is_regular_file(int fd) override;
+  bool is_regular_file(int fd, std::string& why) override;
+  int set_blocking(int fd) override;
 };
 
 // The file name a fixed-length name stands for: trailing blanks dropped, as

@@ -6,8 +6,11 @@
 // element of versions 1 to NVW; a last line "$$$$" ends the file.
 #include "arraystore/text_conversion.h"
 
+#include <string>
+
 #include "arraystore/arraystore.h"
 #include "arraystore/error_report.h"
+#include "arraystore/file_layer.h"
 #include "arraystore/one_value_records.h"
 #include "arraystore/store.h"
 #include "arraystore/textio.h"
@@ -114,7 +117,14 @@ void DB2TXT(std::int32_t IDB, std::string_view TXTFIL) {
 void TXT2DB(std::string_view TXTFIL, std::int32_t IDB) {
   set_routine_name("TXT2DB");
   const std::int32_t LTXT = CTL.LTXT;
-  if (!open_text_input(LTXT, TXTFIL)) ERRMSG(IDB, " ", 0, 21);
+  std::string refusal;
+  if (!open_text_input(LTXT, TXTFIL, &refusal)) {
+    // A file that is there but cannot be read says why; a missing one does not.
+    if (!refusal.empty()) {
+      write_error_output("KOV: text file " + file_path(TXTFIL) + " cannot be used: " + refusal + "\n");
+    }
+    ERRMSG(IDB, " ", 0, 21);
+  }
 
   for (;;) {
     Chars<4> NAME4;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <climits>
@@ -429,17 +430,56 @@ TEST_F(TextConversionTest, MissingTextFile) {
     SCOPED_TRACE(name);
     console.out.clear();
     reset_text_state();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(expect_stop([&] { TXT2DB(name, 2); }), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");  // nothing to tell but the report
     EXPECT_EQ(console.out, report_bytes("TXT2DB", 2, "TC2.DAT", message_line(21)));
   }
   EXPECT_FALSE(file_exists("NOSUCH.ASC"));
 }
 
-// A folder cannot be read as a text file: error 21 like a missing file.
+// What is there but cannot be read as a text file (a folder, a device, a
+// pipe that no one writes, a link to one, a file that may not be read):
+// error 21 like a missing file, with the reason on standard error. None of
+// them makes the open wait.
 TEST_F(TextConversionTest, FolderIsNoTextFile) {
+  class RefusingFileSystem : public PosixFileSystem {
+   public:
+    int open(const char*, int, int) override {
+      errno = EACCES;
+      return -1;
+    }
+  };
   ASSERT_EQ(::mkdir("DIR.ASC", 0777), 0);
-  EXPECT_EQ(expect_stop([] { TXT2DB("DIR.ASC", 2); }), 0);
-  EXPECT_EQ(console.out, report_bytes("TXT2DB", 2, "TC2.DAT", message_line(21)));
+  ASSERT_EQ(::mkfifo("PIPE.ASC", 0666), 0);
+  ASSERT_EQ(::symlink("PIPE.ASC", "LINK.ASC"), 0);
+  write_file("IN.ASC", text_of({"$$$$"}));
+  struct Row {
+    int line;
+    bool refusing;
+    std::string name;
+    std::string err;
+  } rows[] = {
+      {__LINE__, false, "DIR.ASC", "KOV: text file DIR.ASC cannot be used: Is a directory\n"},
+      {__LINE__, false, "/dev/null ", "KOV: text file /dev/null cannot be used: a device, not a regular file\n"},
+      {__LINE__, false, "PIPE.ASC", "KOV: text file PIPE.ASC cannot be used: a pipe, not a regular file\n"},
+      {__LINE__, false, "LINK.ASC", "KOV: text file LINK.ASC cannot be used: a pipe, not a regular file\n"},
+      {__LINE__, true, "IN.ASC", "KOV: text file IN.ASC cannot be used: Permission denied\n"},
+  };
+  // An open that waits for a writer ends the test binary here, not never.
+  ::alarm(10);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.line);
+    fresh_store();
+    RefusingFileSystem fs;
+    if (r.refusing) set_file_system(&fs);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(expect_stop([&] { TXT2DB(r.name, 2); }), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), r.err);
+    set_file_system(nullptr);
+    EXPECT_EQ(console.out, report_bytes("TXT2DB", 2, "TC2.DAT", message_line(21)));
+  }
+  ::alarm(0);
 }
 
 TEST_F(TextConversionTest, UnreadableTextEndsWithExitCodeOne) {

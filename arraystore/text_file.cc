@@ -156,16 +156,31 @@ void open_text_output(int unit, std::string_view path) {
   text_unit.used = 0;
 }
 
-bool open_text_input(int unit, std::string_view path) {
+bool open_text_input(int unit, std::string_view path, std::string* refusal) {
   require_text_unit("OPEN", unit);
   disconnect(unit, false);
-  std::string name = file_path(path);
-  int fd = file_system().open(name.c_str(), O_RDONLY, 0);
-  if (fd < 0) return false;
-  // A name that opens but is no regular file (a folder) is no text file.
-  if (!file_system().is_regular_file(fd)) {
-    file_system().close(fd);
+  if (refusal) refusal->clear();
+  std::string why;
+  auto refuse = [&](int fd) {
+    if (fd >= 0) file_system().close(fd);
+    if (refusal) *refusal = why;
     return false;
+  };
+  std::string name = file_path(path);
+  // Without O_NONBLOCK the open of a pipe that no one writes would wait for
+  // ever; a regular file is read as usual once it is known to be one.
+  int fd = file_system().open(name.c_str(), O_RDONLY | O_NONBLOCK, 0);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return false;  // no such file: nothing to tell
+    why = std::strerror(errno);
+    return refuse(fd);
+  }
+  // A name that opens but is no regular file (a folder, a device, a pipe)
+  // is no text file.
+  if (!file_system().is_regular_file(fd, why)) return refuse(fd);
+  if (file_system().set_blocking(fd) != 0) {
+    why = std::strerror(errno);
+    return refuse(fd);
   }
   ensure_buffer(text_unit);
   text_unit.fd = fd;

@@ -117,7 +117,10 @@ TEST_F(TextFileTest, OpenForInputOfAMissingFile) {
 TEST_F(TextFileTest, OpenForInputOfWhatIsNoRegularFile) {
   class NothingRegular : public CountingFileSystem {
    public:
-    bool is_regular_file(int) override { return false; }
+    bool is_regular_file(int, std::string& why) override {
+      why = "not a regular file";
+      return false;
+    }
     int close(int fd) override {
       ++closes;
       return CountingFileSystem::close(fd);

@@ -116,8 +116,10 @@ void build_text(CharArg dst, const Layout& layout, std::initializer_list<OutItem
 // Text unit: connected to `path` (trailing blanks dropped), existing or
 // created, rewound; the file then holds exactly the records written.
 void open_text_output(int unit, std::string_view path);
-// Text unit: connected to an existing file; false when it cannot be opened.
-bool open_text_input(int unit, std::string_view path);
+// Text unit: connected to an existing regular file; false when it cannot
+// be. A file that is there but cannot be used (a folder, a device, a pipe,
+// one that may not be read) gives its reason in `refusal`, a missing one "".
+bool open_text_input(int unit, std::string_view path, std::string* refusal = nullptr);
 // Disconnects a text unit, keeping the file (buffered records are written).
 void close_text(int unit);
 

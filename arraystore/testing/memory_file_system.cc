@@ -160,7 +160,13 @@ int MemoryFileSystem::unlink(const char* path) {
   return 0;
 }
 
-bool MemoryFileSystem::is_regular_file(int fd) { return descriptor(fd) != nullptr; }
+bool MemoryFileSystem::is_regular_file(int fd, std::string& why) {
+  if (descriptor(fd) != nullptr) return true;
+  why = std::strerror(errno);
+  return false;
+}
+
+int MemoryFileSystem::set_blocking(int fd) { return descriptor(fd) != nullptr ? 0 : -1; }
 
 void MemoryFileSystem::clear() {
   files_.clear();

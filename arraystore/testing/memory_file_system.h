@@ -36,7 +36,9 @@ class MemoryFileSystem final : public FileSystem {
   int close(int fd) override;
   int unlink(const char* path) override;
   // Every file here is a regular file: true for any open descriptor.
-  bool is_regular_file(int fd) override;
+  bool is_regular_file(int fd, std::string& why) override;
+  // Nothing here waits: 0 for any open descriptor.
+  int set_blocking(int fd) override;
 
   // Forgets every file and descriptor.
   void clear();

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace kov::testing {
@@ -31,15 +32,23 @@ TEST(MemoryFileSystem, OpensExistingFilesAndCreatesOnlyWithCreate) {
   EXPECT_EQ(fs.open("A", O_RDONLY, 0), -1);
 }
 
-// Every file here is regular; a descriptor that is not open is no file.
+// Every file here is regular and never waits; a descriptor that is not
+// open is no file.
 TEST(MemoryFileSystem, EveryOpenFileIsRegular) {
   MemoryFileSystem fs;
-  const int fd = fs.open("A", O_RDWR | O_CREAT, 0666);
+  const int fd = fs.open("A", O_RDONLY | O_CREAT | O_NONBLOCK, 0666);
   ASSERT_GE(fd, 0);
-  EXPECT_TRUE(fs.is_regular_file(fd));
+  std::string why;
+  EXPECT_TRUE(fs.is_regular_file(fd, why));
+  EXPECT_EQ(why, "");
+  EXPECT_EQ(fs.set_blocking(fd), 0);
   EXPECT_EQ(fs.close(fd), 0);
   errno = 0;
-  EXPECT_FALSE(fs.is_regular_file(fd));
+  EXPECT_FALSE(fs.is_regular_file(fd, why));
+  EXPECT_EQ(errno, EBADF);
+  EXPECT_EQ(why, std::strerror(EBADF));
+  errno = 0;
+  EXPECT_EQ(fs.set_blocking(fd), -1);
   EXPECT_EQ(errno, EBADF);
 }
 

@@ -1,5 +1,10 @@
 // End to end: multidb over the DB1.DAT that dirdemo leaves, and without it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "arraystore/testing/expected_listing.h"
 #include "arraystore/testing/file_word.h"
@@ -37,18 +42,39 @@ TEST(Multidb, ListsBothDatabasesBeforeAndAfterSorting) {
   EXPECT_TRUE(folder.files().empty());
 }
 
+// Without a usable DB1.DAT: none at all, none since a run deleted it, or a
+// folder of that name, which alone is said on standard error.
 TEST(Multidb, WithoutDb1StopsAtTheOpeningAndKeepsDb2Complete) {
-  for (bool after_a_run : {false, true}) {
-    SCOPED_TRACE(after_a_run);
+  enum class Before { Nothing, ARun, AFolder };
+  struct Row {
+    int line;
+    Before before;
+    std::string err;
+    std::vector<std::string> files;
+  } rows[] = {
+      {__LINE__, Before::Nothing, "", {"DB2.DAT"}},
+      {__LINE__, Before::ARun, "", {"DB2.DAT"}},
+      {__LINE__, Before::AFolder, "KOV: database file DB1.DAT cannot be used: Is a directory\n",
+       {"DB1.DAT", "DB2.DAT"}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.line);
     ProgramFolder folder;
-    if (after_a_run) {
+    if (r.before == Before::ARun) {
       ASSERT_EQ(folder.run(DIRDEMO_PATH).exit_code, 0);
       ASSERT_EQ(folder.run(MULTIDB_PATH).exit_code, 0);  // deletes DB1.DAT
+    }
+    if (r.before == Before::AFolder) {
+      ASSERT_EQ(::mkdir((folder.path() + "/DB1.DAT").c_str(), 0777), 0);
     }
     ProgramRun run = folder.run(MULTIDB_PATH);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out, "DATABASE FILE DB1.DAT NOT FOUND\r\nStop - Program terminated.\r\n\r\n");
-    EXPECT_EQ(folder.files(), std::vector<std::string>{"DB2.DAT"});
+    EXPECT_EQ(run.err, r.err);
+    EXPECT_EQ(folder.files(), r.files);
+    if (r.before == Before::AFolder) {
+      EXPECT_TRUE(std::filesystem::is_empty(folder.path() + "/DB1.DAT"));
+    }
     // Database 1 was closed before the stop: its header and directory
     // describe TS2 and TS4 (330 words of areas from record 2, word 1).
     std::string f = folder.read("DB2.DAT");
