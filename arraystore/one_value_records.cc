@@ -29,8 +29,8 @@ constexpr std::size_t kComplexLine = 1 + kListComplexWidth;
 // The list-directed text of a finite real (16 significant digits; fixed
 // form with 15 digits after the point for magnitudes from 1 up to below
 // 10 000 000, else d.ddddddddddddddd and a three-digit exponent)
-// right-justified in the 24 columns at `field`, blanks before it. Byte 24 of
-// `field` is overwritten too. Returns the text's length.
+// right-justified in the 24 columns at `field`, blanks before it. Returns
+// the text's length.
 std::size_t put_real_field(char* field, double v) {
   static constexpr char kZero[] = "0.000000000000000E+000";  // also a negative zero
   std::memset(field, ' ', kListRealWidth);
@@ -59,7 +59,7 @@ std::size_t put_real_field(char* field, double v) {
     std::memset(digits + 16, '0', 16);
     std::memcpy(field + 8 - before, digits, 8);  // the 8 bytes up to the point and beyond
     field[8] = '.';
-    std::memcpy(field + 9, digits + before, 16);  // 15 digits and byte 24
+    std::memcpy(field + 9, digits + before, 15);
     if (negative) field[7 - before] = '-';
     return static_cast<std::size_t>(16 + before + (negative ? 1 : 0));
   }
@@ -96,7 +96,7 @@ void write_one_integer(int unit, std::int32_t value) {
 
 void write_one_real(int unit, double value) {
   if (unit == kTextUnit && std::isfinite(value)) {
-    char line[kRealLine + 1];  // one more for the field's byte 24 beyond
+    char line[kRealLine];
     line[0] = ' ';
     put_real_field(line + 1, value);
     put_line(unit, line, kRealLine);
@@ -111,7 +111,7 @@ void write_one_complex(int unit, double re, double im) {
   // imaginary part's field copied to end where ")" begins, the real part's
   // to end where "," stands, each over the blanks of the one before.
   if (unit == kTextUnit && std::isfinite(re) && std::isfinite(im)) {
-    char real_part[kListRealWidth + 1], imaginary_part[kListRealWidth + 1];
+    char real_part[kListRealWidth], imaginary_part[kListRealWidth];
     const std::size_t lr = put_real_field(real_part, re);
     const std::size_t li = put_real_field(imaginary_part, im);
     char line[kComplexLine];
