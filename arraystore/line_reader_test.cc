@@ -149,11 +149,15 @@ TEST(LineReader, ALineLongerThanTheLimitIsRefused) {
 }
 
 // A line that fits the buffer is never refused: the limit is raised to the
-// buffer's capacity.
+// buffer's capacity. A view never checks the limit on such a line, so the
+// copy is what shows the raised limit.
 TEST(LineReader, TheLimitIsAtLeastTheBuffer) {
-  LimitedRead r = read_limited("1234567890ab\nx", 16, true);
-  EXPECT_EQ(r.lines, (std::vector<std::string>{"1234567890ab", "x"}));
-  EXPECT_EQ(r.refusals, 0);
+  for (bool by_view : {false, true}) {
+    SCOPED_TRACE(by_view ? "by view" : "by copy");
+    LimitedRead r = read_limited("1234567890ab\nx", 16, by_view);
+    EXPECT_EQ(r.lines, (std::vector<std::string>{"1234567890ab", "x"}));
+    EXPECT_EQ(r.refusals, 0);
+  }
 }
 
 }  // namespace

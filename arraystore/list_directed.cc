@@ -26,11 +26,18 @@ using list_directed::is_blank;
 using list_directed::is_separator;
 using list_directed::parse_plain_number;
 
+// The most bytes of a value's text that a failure message quotes, so that
+// a line of any length gives a message of a few dozen bytes.
+constexpr std::size_t kQuotedTextBytes = 40;
+
+// `what`, then the text in quotes: whole when it is short, else its first
+// bytes, "..." and its length.
 [[noreturn]] void bad_value(int unit, const char* what, std::string_view text) {
   std::string cause = what;
   cause += ": \"";
-  cause += text;
+  cause += text.substr(0, kQuotedTextBytes);
   cause += '"';
+  if (text.size() > kQuotedTextBytes) cause += "... (" + std::to_string(text.size()) + " bytes)";
   io_failure("READ", unit, cause);
 }
 

@@ -327,6 +327,47 @@ TEST_F(ListReadTest, Failures) {
   }
 }
 
+// A message quotes at most the first 40 bytes of a value's text, and then
+// the text's length: a line of any length gives a short message.
+TEST_F(ListReadTest, AFailureQuotesALongValueInPart) {
+  enum Kind { Integer, Real, Complex };
+  const std::string forty_digits = "1" + std::string(39, '0');
+  const std::string huge = "1" + std::string(199999, '0');  // 200 000 bytes
+  struct Case {
+    int line;
+    std::string input;
+    Kind kind;
+    std::string message;
+  } cases[] = {
+      {__LINE__, forty_digits, Integer, "integer out of range: \"" + forty_digits + "\""},
+      {__LINE__, forty_digits + "0", Integer,
+       "integer out of range: \"" + forty_digits + "\"... (41 bytes)"},
+      {__LINE__, huge, Integer, "integer out of range: \"" + forty_digits + "\"... (200000 bytes)"},
+      {__LINE__, "  " + huge + " 5", Real,
+       "real value out of range: \"" + forty_digits + "\"... (200000 bytes)"},
+      {__LINE__, huge + "x", Real, "not a real number: \"" + forty_digits + "\"... (200001 bytes)"},
+      {__LINE__, "(" + huge + ",1)", Complex,
+       "real value out of range: \"(" + std::string(forty_digits, 0, 39) + "\"... (200004 bytes)"},
+      {__LINE__, "1*" + huge, Integer, "integer out of range: \"" + forty_digits + "\"... (200000 bytes)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    console.input = {c.input};
+    std::int32_t i = 0;
+    double re = 0, im = 0;
+    ::testing::internal::CaptureStderr();
+    int code = expect_stop([&] {
+      switch (c.kind) {
+        case Integer: read_list(0, {InItem::integer(i)}); break;
+        case Real: read_list(0, {InItem::real(re)}); break;
+        case Complex: read_list(0, {InItem::complex(re, im)}); break;
+      }
+    });
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "KOV: READ on unit 0 failed: " + c.message + "\n");
+  }
+}
+
 TEST_F(ListReadTest, EndOfInputBeforeTheLastItem) {
   console.input = {"1 2"};
   std::int32_t v[3] = {};

@@ -29,9 +29,8 @@ constexpr std::size_t kComplexLine = 1 + kListComplexWidth;
 // The list-directed text of a finite real (16 significant digits; fixed
 // form with 15 digits after the point for magnitudes from 1 up to below
 // 10 000 000, else d.ddddddddddddddd and a three-digit exponent)
-// right-justified in the 24 columns at `field`, blanks before it. Byte 24 of
-// `field` is overwritten too. Returns the text's length, or 0 when the text
-// would not fit the field.
+// right-justified in the 24 columns at `field`, blanks before it. Returns
+// the text's length.
 std::size_t put_real_field(char* field, double v) {
   static constexpr char kZero[] = "0.000000000000000E+000";  // also a negative zero
   std::memset(field, ' ', kListRealWidth);
@@ -50,16 +49,17 @@ std::size_t put_real_field(char* field, double v) {
 
   if (magnitude >= 1.0 && magnitude < 1e7) {
     // before digits, the point in column 8, then 15 digits: the rest of the
-    // 16 and zeros. A carry of the rounding gives one digit more before it.
+    // 16 and zeros. before is 1 to 7, so a sign still fits: the rounding to
+    // 16 digits never carries up to 10 000 000, since no double lies within
+    // half a unit of the 16th digit below a power of ten (2^53 < 10^16).
     const int before = exp10 + 1;
-    if (before < 1 || before + (negative ? 1 : 0) > 8) return 0;
     char digits[32];
     digits[0] = sci[0];
     std::memcpy(digits + 1, sci + 2, 15);
     std::memset(digits + 16, '0', 16);
     std::memcpy(field + 8 - before, digits, 8);  // the 8 bytes up to the point and beyond
     field[8] = '.';
-    std::memcpy(field + 9, digits + before, 16);  // 15 digits and byte 24
+    std::memcpy(field + 9, digits + before, 15);
     if (negative) field[7 - before] = '-';
     return static_cast<std::size_t>(16 + before + (negative ? 1 : 0));
   }
@@ -95,9 +95,10 @@ void write_one_integer(int unit, std::int32_t value) {
 }
 
 void write_one_real(int unit, double value) {
-  char line[kRealLine + 1];  // one more for the field's byte 24 beyond
-  line[0] = ' ';
-  if (unit == kTextUnit && std::isfinite(value) && put_real_field(line + 1, value) != 0) {
+  if (unit == kTextUnit && std::isfinite(value)) {
+    char line[kRealLine];
+    line[0] = ' ';
+    put_real_field(line + 1, value);
     put_line(unit, line, kRealLine);
     return;
   }
@@ -109,13 +110,10 @@ void write_one_complex(int unit, double re, double im) {
   // part, ",", the imaginary part and ")" right-justified in 51 columns: the
   // imaginary part's field copied to end where ")" begins, the real part's
   // to end where "," stands, each over the blanks of the one before.
-  char real_part[kListRealWidth + 1], imaginary_part[kListRealWidth + 1];
-  std::size_t lr = 0, li = 0;
   if (unit == kTextUnit && std::isfinite(re) && std::isfinite(im)) {
-    lr = put_real_field(real_part, re);
-    li = put_real_field(imaginary_part, im);
-  }
-  if (lr != 0 && li != 0) {
+    char real_part[kListRealWidth], imaginary_part[kListRealWidth];
+    const std::size_t lr = put_real_field(real_part, re);
+    const std::size_t li = put_real_field(imaginary_part, im);
     char line[kComplexLine];
     char* field = line + 1;
     std::memset(line, ' ', kComplexLine);

@@ -56,11 +56,11 @@ class ProgramFailuresTest : public StoreTest {
   }
 };
 
-// A program opens a database "OLD", lists it on the
-// console and then fails (DB2TXT to a folder). With standard input, output
-// or error closed the file gets a descriptor above 2, so neither the
-// listing nor the failure message lands on it: it is byte for byte as
-// before. A closed standard output is a write failure like any other.
+// A program opens a database "OLD", lists it on the console and then fails
+// (DB2TXT to a folder). With standard input, output or error closed the file
+// gets a descriptor above 2, so neither the listing nor the failure message
+// lands on it: it is byte for byte as before. A closed standard output is a
+// write failure like any other.
 TEST_F(ProgramFailuresTest, AnOldDatabaseKeepsItsBytesWhenAStandardDescriptorIsClosed) {
   const std::string bytes = made_database();
   ASSERT_EQ(bytes.size() % 512, 0u);
@@ -123,10 +123,10 @@ TEST_F(ProgramFailuresTest, NewFilesDoNotTakeAClosedStandardOutput) {
   EXPECT_EQ(folder.read("IN.ASC"), "$$$$\r\n");
 }
 
-// Every way the probe ends, with its output on a
-// full device, reports the failed write and ends with exit code 1. The
-// input comes from a file, so the output waits in the buffer to the end;
-// the message names the console unit of the last record written.
+// Every way the probe ends, with its output on a full device, reports the
+// failed write and ends with exit code 1. The input comes from a file, so the
+// output waits in the buffer to the end; the message names the console unit of
+// the last record written.
 TEST_F(ProgramFailuresTest, EveryEndReportsAFullDevice) {
   struct Case {
     int line;
@@ -193,9 +193,9 @@ TEST_F(ProgramFailuresTest, TheMessageFollowsAListingShownBeforeIt) {
   EXPECT_EQ(folder.read("OLD.DAT"), bytes);
 }
 
-// A keyboard line of 1 GiB under an address-space
-// limit of 256 MiB is refused once it passes the line limit: the message,
-// exit code 1 and the prompt shown, no abort for want of memory.
+// A keyboard line of 1 GiB under an address-space limit of 256 MiB is refused
+// once it passes the line limit: the message, exit code 1 and the prompt
+// shown, no abort for want of memory.
 TEST_F(ProgramFailuresTest, AKeyboardLineOverTheLimitIsAnInputFailure) {
   ProgramFolder folder;
   write_long_line(folder, "KEYS.TXT", "42", std::uintmax_t{1} << 30);

@@ -4,8 +4,8 @@
 # UndefinedBehaviorSanitizer in which any sanitizer report fails the run, an
 # optimised build with clang, and a cross build for s390x (big-endian) whose
 # tests, the end-to-end ones included, run under qemu-user. Then builds the
-# library and the programs alone, with GoogleTest and Google Benchmark hidden
-# from CMake, and runs the self-test to its end. Where clang or the cross
+# library and the programs alone, with the tests off, so that CMake looks for
+# neither GoogleTest nor Google Benchmark, and runs the self-test to its end. Where clang or the cross
 # tools are missing, it says so and skips that build; .ci/run installs them.
 # Each stage tells how long it took.
 set -euo pipefail
@@ -37,8 +37,7 @@ run_without_tests() {
   local dir="$root/build/notests"
   echo "== notests build"
   cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DKOV_WARNINGS_AS_ERRORS=ON \
-    -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
-    -DCMAKE_DISABLE_FIND_PACKAGE_GMock=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+    -DBUILD_TESTING=OFF
   cmake --build "$dir" -j "$jobs"
   echo "== notests selftest"
   local run out code=0 ends_done=0
