@@ -154,9 +154,6 @@ __attribute__((constructor(101))) void start_program() {
   std::atexit(end_at_exit);
 }
 
-// An allocation that fails anywhere ends the run as a failed statement does.
-[[maybe_unused]] const std::new_handler previous_new_handler = std::set_new_handler([] { store_out_of_memory(); });
-
 }  // namespace
 
 void end_program(int code) { call_exit_handler(run_end_steps(code)); }

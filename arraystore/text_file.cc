@@ -10,6 +10,7 @@
 #include "arraystore/file_layer.h"
 #include "arraystore/line_reader.h"
 #include "arraystore/never_destroyed.h"
+#include "arraystore/program_end.h"
 #include "arraystore/text_units.h"
 #include "arraystore/textio.h"
 
@@ -164,7 +165,7 @@ void drop_text_units() {
 
 }  // namespace text_units
 
-void open_text_output(int unit, std::string_view path) {
+void open_text_output(int unit, std::string_view path) try {
   require_text_unit("OPEN", unit);
   disconnect(unit, false);
   std::string name = file_path(path);
@@ -174,9 +175,11 @@ void open_text_output(int unit, std::string_view path) {
   text_unit.fd = fd;
   text_unit.output = true;
   text_unit.used = 0;
+} catch (const std::bad_alloc&) {
+  store_out_of_memory();
 }
 
-bool open_text_input(int unit, std::string_view path) {
+bool open_text_input(int unit, std::string_view path) try {
   require_text_unit("OPEN", unit);
   disconnect(unit, false);
   std::string name = file_path(path);
@@ -193,10 +196,14 @@ bool open_text_input(int unit, std::string_view path) {
   text_unit.used = 0;
   text_unit.reader.attach(text_unit.buffer.get(), kTextBufferBytes);
   return true;
+} catch (const std::bad_alloc&) {
+  store_out_of_memory();
 }
 
-void close_text(int unit) {
+void close_text(int unit) try {
   if (unit == kTextUnit) disconnect(unit, false);
+} catch (const std::bad_alloc&) {
+  store_out_of_memory();
 }
 
 }  // namespace kov
