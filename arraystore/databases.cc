@@ -22,6 +22,9 @@ namespace {
 
 void close_database(std::int32_t IDB, bool delete_file) {
   DELALL(IDB);
+  // The console's output goes out before the file is changed for good: a
+  // write that fails ends the run with the file as it was.
+  write_out_console();
   WRDIR(IDB);
   CTL.IOPEN[IDB] = 0;
   disconnect_database_file(IDB, delete_file);
