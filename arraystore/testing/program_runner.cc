@@ -85,13 +85,18 @@ long write_calls_of_ended(pid_t pid) {
 
 }  // namespace
 
-bool address_space_limit_works() {
+bool built_with_address_sanitizer() {
 #ifdef KOV_RUNNER_ASAN
-  return false;
+  return true;
 #else
-  // An emulator needs far more address space than the program it runs.
-  return !running_under_emulator();
+  return false;
 #endif
+}
+
+bool address_space_limit_works() {
+  // AddressSanitizer reserves terabytes of shadow memory; an emulator needs
+  // far more address space than the program it runs.
+  return !built_with_address_sanitizer() && !running_under_emulator();
 }
 
 ProgramRun ProgramFolder::run(const std::string& binary, const std::string& input,

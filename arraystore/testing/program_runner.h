@@ -49,6 +49,10 @@ struct RunOptions {
 // added here.
 bool address_space_limit_works();
 
+// Whether the programs are built with AddressSanitizer, which ends a run at
+// a failed new instead of throwing std::bad_alloc.
+bool built_with_address_sanitizer();
+
 class ProgramFolder {
  public:
   ProgramFolder();   // a new empty temporary folder
