@@ -29,7 +29,7 @@ struct TextUnit {
 };
 
 // Never destroyed: the end of the run writes the records it holds.
-constinit NeverDestroyed<TextUnit> kept_text_unit;
+NeverDestroyed<TextUnit> kept_text_unit;
 TextUnit& text_unit = kept_text_unit.value;
 
 void ensure_buffer(TextUnit& u) {

@@ -34,7 +34,9 @@ KOV_PROGRAM_POOL(30000)
 
 namespace {
 
-constexpr std::size_t kTooMuch = std::size_t{1} << 62;
+// More than any address space holds; volatile, so that no compiler refuses
+// the allocation at compile time.
+volatile std::size_t too_much = std::size_t{1} << 62;
 
 void leave_file(const char* name, std::string_view text) {
   const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -63,20 +65,20 @@ struct Destructed {
   ~Destructed() { leave_file("DESTRUCTOR.TXT", "destructor\n"); }
 } destructed;
 
-// Kept from the optimiser by the volatile.
+// Kept from the optimiser: by the volatile, and as a global.
 char* volatile block = nullptr;
+std::vector<char> reserved;
 
 std::string_view allocation_outcome(std::string_view m) {
   if (m == "nothrow") {
-    block = new (std::nothrow) char[kTooMuch];
+    block = new (std::nothrow) char[too_much];
     return block ? "GOT IT" : "NULL";
   }
   try {
     if (m == "reserve") {
-      std::vector<char> v;
-      v.reserve(kTooMuch);
+      reserved.reserve(too_much);
     } else {
-      block = new char[kTooMuch];
+      block = new char[too_much];
     }
   } catch (const std::bad_alloc&) {
     return handler_called ? "CAUGHT AFTER THE HANDLER" : "CAUGHT";
