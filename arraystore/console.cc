@@ -1,16 +1,14 @@
-// The console: its line marks and carriage control, keyboard reads, the
-// real console on standard input and output, and the ends of the program
-// (stop, failure, exit handler).
+// The console device: its line marks and carriage control, keyboard reads,
+// and the real console on standard input and output.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "arraystore/line_reader.h"
+#include "arraystore/never_destroyed.h"
 #include "arraystore/text_units.h"
 #include "arraystore/textio.h"
 
@@ -33,20 +31,12 @@ Marks reading_marks_of_their_own;
 // The console unit of the statement under way, for failure messages.
 int console_unit_in_use = 0;
 
-// Set while the end-of-program steps run, so that a failure inside them
-// ends the program at once instead of running them again.
-bool ending = false;
-bool reporting_failure = false;
 // Set when standard output cannot be written: nothing more is sent there.
 bool console_broken = false;
-// Set once an allocation failure is being reported.
-bool out_of_memory_reported = false;
 
-void exit_now(int code);
-ExitHandler exit_handler = exit_now;
-
-std::string failure_message(std::string_view statement, int unit, std::string_view cause);
-void send_to_error_output(std::string_view message);
+[[noreturn]] void write_failed(int error) {
+  io_failure("WRITE", console_unit_in_use, std::strerror(error));
+}
 
 // Standard output through a buffer of its own, standard input line by line.
 // On a terminal the buffer is written out before every read, as soon as it
@@ -57,26 +47,25 @@ void send_to_error_output(std::string_view message);
 class RealConsole final : public Console {
  public:
   RealConsole() { reader_.attach(in_, sizeof in_); }
-  // The return from main ends the program too: the console is closed (an
-  // open line ended, as every other end does) and the output written out, as
-  // well as it goes. After a stop or failure this finds both done.
-  ~RealConsole() override;
 
   void write(std::string_view bytes) override {
+    if (!try_write(bytes)) write_failed(errno);
+  }
+
+  bool try_write(std::string_view bytes) override {
+    if (console_broken) return true;
     const std::size_t capacity = output_is_terminal() ? kTerminalBytes : sizeof out_;
     if (bytes.size() > capacity - used_) {
-      flush();
-      if (bytes.size() > capacity) {
-        if (!send(bytes.data(), bytes.size())) fail();
-        return;
-      }
+      if (!flush()) return false;
+      if (bytes.size() > capacity) return sent(bytes.data(), bytes.size());
     }
     std::memcpy(out_ + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
+    return true;
   }
 
   bool read_line(std::string& line) override {
-    if (output_is_terminal() || !input_is_regular_file()) flush();
+    if ((output_is_terminal() || !input_is_regular_file()) && !flush()) write_failed(errno);
     return reader_.next(
         line,
         [](char* buf, std::size_t n) -> ssize_t {
@@ -92,36 +81,26 @@ class RealConsole final : public Console {
 
   bool shared_marks() const override { return output_is_terminal() && input_is_terminal(); }
 
-  void flush() override {
+  bool flush() override {
+    if (console_broken) return true;
     std::size_t n = used_;
-    used_ = 0;  // dropped before a failure is reported, which flushes again
-    if (!send(out_, n)) fail();
+    used_ = 0;
+    return sent(out_, n);
   }
 
  private:
-  [[noreturn]] static void fail() {
-    int error = errno;
-    console_broken = true;
-    io_failure("WRITE", console_unit_in_use, std::strerror(error));
-  }
-
-  // The failure of the final write, inside the exit that the return from
-  // main began: reported as io_failure does, and the exit code made 1.
-  [[noreturn]] static void fail_at_exit() {
-    int error = errno;
-    console_broken = true;
-    send_to_error_output(failure_message("WRITE", console_unit_in_use, std::strerror(error)));
-    _exit(1);
-  }
-
-  static bool send(const char* p, std::size_t n) {
+  // Sends n bytes to standard output; on failure the console is broken and
+  // false is returned with errno set.
+  static bool sent(const char* p, std::size_t n) {
     while (n > 0) {
       ssize_t r = ::write(1, p, n);
       if (r < 0) {
         if (errno == EINTR) continue;
+        console_broken = true;
         return false;
       }
       if (r == 0) {
+        console_broken = true;
         errno = EIO;
         return false;
       }
@@ -156,24 +135,11 @@ class RealConsole final : public Console {
   LineReader reader_;
 };
 
-RealConsole::~RealConsole() {
-  if (console_broken) return;
-  if (writing_marks.open_line) {
-    if (sizeof out_ - used_ < 2) {
-      if (!send(out_, used_)) fail_at_exit();
-      used_ = 0;
-    }
-    std::memcpy(out_ + used_, "\r\n", 2);
-    used_ += 2;
-    writing_marks.open_line = false;
-  }
-  if (!send(out_, used_)) fail_at_exit();
-  used_ = 0;
-}
-
+// Never destroyed: the end of the run comes after every destructor of the
+// program and still writes out what the console holds.
 RealConsole& real_console() {
-  static RealConsole console;
-  return console;
+  static NeverDestroyed<RealConsole> console;
+  return console.value;
 }
 
 Console* installed_console = nullptr;
@@ -182,87 +148,12 @@ Console& console() { return installed_console ? *installed_console : real_consol
 
 Marks& reading_marks() { return console().shared_marks() ? writing_marks : reading_marks_of_their_own; }
 
-void exit_now(int code) {
-  console().flush();
-  std::exit(code);
-}
-
-[[noreturn]] void call_exit_handler(int code) {
-  exit_handler(code);
-  std::exit(code);  // a handler that returns after all
-}
-
-struct Flag {
-  explicit Flag(bool& f) : flag(f) { flag = true; }
-  ~Flag() { flag = false; }
-  bool& flag;
-};
-
 void end_console_line() {
   if (writing_marks.open_line) {
     console().write("\r\n");
     writing_marks.open_line = false;
   }
 }
-
-// Text units flushed and disconnected, the console closed, the exit.
-[[noreturn]] void end_program(int code) {
-  if (ending) call_exit_handler(code);
-  Flag guard(ending);
-  text_units::flush_and_disconnect_text_units();
-  if (!console_broken) {
-    end_console_line();
-    console().flush();
-  }
-  call_exit_handler(code);
-}
-
-void append_unit(std::string& s, int unit) {
-  if (unit == kDefaultUnit) {
-    s += "unit *";
-  } else if (unit == text_units::kInternalText) {
-    s += "a character variable";
-  } else {
-    s += "unit ";
-    s += std::to_string(unit);
-  }
-}
-
-std::string failure_message(std::string_view statement, int unit, std::string_view cause) {
-  std::string message = "KOV: ";
-  message += statement;
-  message += " on ";
-  append_unit(message, unit);
-  message += " failed: ";
-  message += cause;
-  message += '\n';
-  return message;
-}
-
-// Writes `message` on standard error as it stands.
-void send_to_error_output(std::string_view message) {
-  const char* p = message.data();
-  std::size_t n = message.size();
-  while (n > 0) {
-    ssize_t r = ::write(2, p, n);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;  // nothing more can be said when standard error fails
-    p += r;
-    n -= static_cast<std::size_t>(r);
-  }
-}
-
-// An allocation that fails anywhere in the store or a program ends the run
-// as a failed statement does: the message and exit code 1, never
-// std::terminate. The message is a literal, so that nothing more is asked
-// for; an allocation that fails on the way out just ends the run.
-void out_of_memory() {
-  if (out_of_memory_reported) call_exit_handler(1);
-  out_of_memory_reported = true;
-  write_error_output("KOV: memory allocation failed: out of memory\n");
-  end_program(1);
-}
-[[maybe_unused]] const std::new_handler previous_new_handler = std::set_new_handler(out_of_memory);
 
 }  // namespace
 
@@ -301,6 +192,38 @@ bool console_read_line(int unit, std::string& line) {
   return true;
 }
 
+void console_show_stop_text(std::string_view text) {
+  Console& c = console();
+  // The mark stays set: the end of the program adds one more line end.
+  if (writing_marks.open_line) c.write("\r\n");
+  c.write(text);
+  c.write("\r\n");
+}
+
+bool console_write_out(ConsoleFailure& failure) {
+  if (console().flush()) return true;
+  failure = {console_unit_in_use, errno};
+  return false;
+}
+
+bool close_console(ConsoleFailure& failure) {
+  Console& c = console();
+  if (writing_marks.open_line) {
+    writing_marks.open_line = false;
+    if (!c.try_write("\r\n")) {
+      failure = {console_unit_in_use, errno};
+      return false;
+    }
+  }
+  return console_write_out(failure);
+}
+
+void reset_console_state() {
+  writing_marks = {};
+  reading_marks_of_their_own = {};
+  console_broken = false;
+}
+
 }  // namespace text_units
 
 bool is_console_unit(int unit) { return unit == kDefaultUnit || unit == 0 || unit == 5 || unit == 6; }
@@ -309,44 +232,10 @@ void close_console_unit(int unit) {
   if (is_console_unit(unit)) end_console_line();
 }
 
-void STOP(std::string_view text) {
-  Console& c = console();
-  // The mark stays set: the end of the program adds one more line end.
-  if (writing_marks.open_line) c.write("\r\n");
-  c.write(text);
-  c.write("\r\n");
-  end_program(0);
-}
-
-void STOP() { STOP("Stop - Program terminated."); }
-
-void write_error_output(std::string_view message) {
-  // What was shown comes before the message. A failure of that flush is
-  // reported here again, without a second flush.
-  if (!reporting_failure && !console_broken) {
-    Flag guard(reporting_failure);
-    console().flush();
-  }
-  send_to_error_output(message);
-}
-
-void io_failure(std::string_view statement, int unit, std::string_view cause) {
-  write_error_output(failure_message(statement, unit, cause));
-  end_program(1);
+void write_out_console() {
+  if (!console().flush()) write_failed(errno);
 }
 
 void set_console(Console* c) { installed_console = c; }
-
-void set_exit_handler(ExitHandler handler) { exit_handler = handler ? handler : exit_now; }
-
-void reset_text_state() {
-  writing_marks = {};
-  reading_marks_of_their_own = {};
-  ending = false;
-  reporting_failure = false;
-  console_broken = false;
-  out_of_memory_reported = false;
-  text_units::drop_text_units();
-}
 
 }  // namespace kov

@@ -4,6 +4,7 @@
 
 #include "arraystore/arraystore.h"
 #include "arraystore/error_report.h"
+#include "arraystore/program_end.h"
 
 namespace kov {
 namespace {
@@ -79,7 +80,7 @@ std::int32_t element_words(std::int32_t NT) { return NT >= 0 && NT <= 2 ? CTL.EL
 
 }  // namespace
 
-void MATINP(std::int32_t IDB, CharArg NAME) {
+void MATINP(std::int32_t IDB, CharArg NAME) try {
   static const Layout heading(
       R"((1X, "Enter ", I1, 1X, A, ", (", I5, " by ", I5, ") ", A, " ", A, " Matrix"))");
   static const Layout prompt(R"((1X, I1, 1X, A, "(", I5, ",", I5, ")=", \))");
@@ -95,9 +96,11 @@ void MATINP(std::int32_t IDB, CharArg NAME) {
     RDELEM(CTL.LIN, IW_ptr(LOC), NT);
     LOC += step;
   });
+} catch (const std::bad_alloc&) {
+  store_out_of_memory();
 }
 
-void MATOUT(std::int32_t IDB, CharArg NAME) {
+void MATOUT(std::int32_t IDB, CharArg NAME) try {
   static const Layout missing(R"((" MATOUT: ARRAY NOT INCORE OR NOT EXISTS - ", I1, 1X, A))");
   static const Layout heading(
       R"((1X, "Output of ", I1, 1X, A, ", (", I5, " by ", I5, ") ", A, " ", A, " Matrix"))");
@@ -114,6 +117,8 @@ void MATOUT(std::int32_t IDB, CharArg NAME) {
     WRELEM(CTL.LOUT, IDB, NAME, i, j, IW_ptr(LOC), NT);
     LOC += step;
   });
+} catch (const std::bad_alloc&) {
+  store_out_of_memory();
 }
 
 }  // namespace kov

@@ -174,6 +174,8 @@ TEST_F(ConsoleProbeTest, EveryEndShowsTheWholeOutput) {
        0, ""},
       {__LINE__, "5", "\r\n", 0, ""},
       {__LINE__, "6", "\r\n", 1, "KOV: READ on unit * failed: end of input\n"},
+      {__LINE__, "8", "\r\n", 0, ""},  // the return from main, the text unit open
+      {__LINE__, "9", "\r\n", 1, "KOV: WRITE on unit 16 failed: No space left on device\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "arraystore/file_layer.h"
+#include "arraystore/program_end.h"
 #include "arraystore/testing/test_support.h"
 #include "arraystore/textio.h"
 
@@ -169,26 +170,39 @@ TEST_F(ConsoleTest, FailureWhileAFailureEnds) {
             "KOV: WRITE on unit 16 failed: No space left on device\n");
 }
 
-// The store installs a new-handler: an allocation that fails ends the
-// program as a failed statement does (the output shown first, then the
-// message, exit code 1), never through std::terminate. A failure while that
-// end runs ends the program at once.
+// An allocation of the store that fails ends the program as a failed
+// statement does (the output shown first, then the message, exit code 1),
+// never through std::terminate. A failure while that end runs ends the
+// program at once. Linking the store sets no new-handler.
 TEST_F(ConsoleTest, AnAllocationFailureEndsTheProgramWithAMessage) {
+  EXPECT_EQ(std::get_new_handler(), nullptr);
   static const Layout record(R"((A, \))");
   write_formatted(6, record, {" A"});
-  const std::new_handler handler = std::get_new_handler();
-  ASSERT_NE(handler, nullptr);
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(expect_stop([&] { handler(); }), 1);
+  EXPECT_EQ(expect_stop([&] { store_out_of_memory(); }), 1);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "KOV: memory allocation failed: out of memory\n");
   EXPECT_EQ(console.out, "A\r\n");  // no stop text, the open line ended
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(expect_stop([&] { handler(); }), 1);
+  EXPECT_EQ(expect_stop([&] { store_out_of_memory(); }), 1);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   reset_text_state();
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(expect_stop([&] { handler(); }), 1);
+  EXPECT_EQ(expect_stop([&] { store_out_of_memory(); }), 1);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "KOV: memory allocation failed: out of memory\n");
+}
+
+// An allocation that fails inside a statement of the store (here in the
+// file layer under the text unit's open) is reported so, not thrown to the
+// caller.
+TEST_F(ConsoleTest, AnAllocationFailureInsideTheStoreIsNotThrownToTheCaller) {
+  struct NoMemory : PosixFileSystem {
+    int open(const char*, int, int) override { throw std::bad_alloc(); }
+  } no_memory;
+  set_file_system(&no_memory);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(expect_stop([] { open_text_output(kTextUnit, "T3.ASC"); }), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "KOV: memory allocation failed: out of memory\n");
+  set_file_system(nullptr);
 }
 
 }  // namespace

@@ -218,6 +218,7 @@ void disconnect_database_file(std::int32_t IDB, bool remove_file) {
   int fd = u.fd;
   u.fd = -1;
   if (file_system().close(fd) != 0) io_failure("CLOSE", unit_of(IDB), std::strerror(errno));
+  if (remove_file) write_out_console();  // a failed write keeps the file
   if (remove_file && file_system().unlink(u.path.c_str()) != 0) {
     io_failure("CLOSE", unit_of(IDB), "cannot delete " + u.path + ": " + std::strerror(errno));
   }

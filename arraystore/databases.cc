@@ -14,6 +14,7 @@
 #include "arraystore/error_report.h"
 #include "arraystore/file_format.h"
 #include "arraystore/file_layer.h"
+#include "arraystore/program_end.h"
 #include "arraystore/release.h"
 
 namespace kov {
@@ -21,6 +22,9 @@ namespace {
 
 void close_database(std::int32_t IDB, bool delete_file) {
   DELALL(IDB);
+  // The console's output goes out before the file is changed for good: a
+  // write that fails ends the run with the file as it was.
+  write_out_console();
   WRDIR(IDB);
   CTL.IOPEN[IDB] = 0;
   disconnect_database_file(IDB, delete_file);
@@ -215,7 +219,7 @@ std::int32_t name_also_loaded(std::int32_t IDB, std::int32_t from,
 
 }  // namespace
 
-void DBOPEN(std::int32_t IDB, CharArg FNAME, CharArg STATUS) {
+void DBOPEN(std::int32_t IDB, CharArg FNAME, CharArg STATUS) try {
   set_routine_name("DBOPEN");
   if (IDB < 1 || IDB > CTL.MAXDB) ERRMSG(IDB, {}, 0, 16);
   if (IDB > 1 && CTL.IOPEN[1] == 0) ERRMSG(IDB, {}, 0, 17);
@@ -300,9 +304,11 @@ void DBOPEN(std::int32_t IDB, CharArg FNAME, CharArg STATUS) {
   CharArg(NAMCOM.DBNAME[IDB], 60).assign(FNAME.view());
   CTL.IOPEN[IDB] = 1;
   CTL.SORTED = 0;
+} catch (const std::bad_alloc&) {
+  store_out_of_memory();
 }
 
-void DBCLOS(std::int32_t IDB, CharArg OPT) {
+void DBCLOS(std::int32_t IDB, CharArg OPT) try {
   set_routine_name("DBCLOS");
   if (IDB < 1 || IDB > CTL.MAXDB) ERRMSG(IDB, {}, 0, 16);
   const bool was_open = CTL.IOPEN[IDB] == 1;
@@ -316,6 +322,8 @@ void DBCLOS(std::int32_t IDB, CharArg OPT) {
     close_console_unit(CTL.LOUT);
     close_console_unit(CTL.LIN);
   }
+} catch (const std::bad_alloc&) {
+  store_out_of_memory();
 }
 
 }  // namespace kov

@@ -7,6 +7,7 @@
 #include "arraystore/arraystore.h"
 #include "arraystore/database_file.h"
 #include "arraystore/error_report.h"
+#include "arraystore/program_end.h"
 
 namespace kov {
 
@@ -41,7 +42,7 @@ std::int32_t ARSIZE(std::int32_t NR, std::int32_t NC, std::int32_t NT, std::int3
 }
 
 void DEFINE(std::int32_t IDB, CharArg NAME, std::int32_t NVMAX, std::int32_t NT, std::int32_t NR,
-            std::int32_t NC, std::int32_t MS, std::int32_t& LOC) {
+            std::int32_t NC, std::int32_t MS, std::int32_t& LOC) try {
   set_routine_name("DEFINE");
   if (!valid_database(IDB)) ERRMSG(IDB, NAME.view(), 0, 16);
   CHKDEF(IDB, NAME.view(), NT, MS, NR, NC);
@@ -124,10 +125,12 @@ void DEFINE(std::int32_t IDB, CharArg NAME, std::int32_t NVMAX, std::int32_t NT,
     e[E_NDROP] = 0;
   }
   CTL.SORTED = 0;
+} catch (const std::bad_alloc&) {
+  store_out_of_memory();
 }
 
 void LOCATE(std::int32_t IDB, CharArg NAME, std::int32_t& NT, std::int32_t& NR, std::int32_t& NC,
-            std::int32_t& MS, std::int32_t& LOC) {
+            std::int32_t& MS, std::int32_t& LOC) try {
   set_routine_name("LOCATE");
   if (!valid_database(IDB)) ERRMSG(IDB, NAME.view(), 0, 16);
   std::int32_t e = FINDAR(IDB, NAME);
@@ -141,12 +144,14 @@ void LOCATE(std::int32_t IDB, CharArg NAME, std::int32_t& NT, std::int32_t& NR, 
   MS = IW(e + E_MS);
   LOC = IW(e + E_LOC);
   if (LOC <= 0) LOC = -IW(e + E_NVMAX);
+} catch (const std::bad_alloc&) {
+  store_out_of_memory();
 }
 
 void ATTRIB(std::int32_t IDB, CharArg NAME, std::int32_t& NVMAX, std::int32_t& NT,
             std::int32_t& NR, std::int32_t& NC, std::int32_t& MS, std::int32_t& LOC,
             std::int32_t& NVW, std::int32_t& IREC, std::int32_t& IOFF, std::int32_t& NSIZE,
-            std::int32_t& NDROP) {
+            std::int32_t& NDROP) try {
   set_routine_name("ATTRIB");
   LOC = 0;
   if (!valid_database(IDB)) ERRMSG(IDB, NAME.view(), 0, 16);
@@ -166,9 +171,11 @@ void ATTRIB(std::int32_t IDB, CharArg NAME, std::int32_t& NVMAX, std::int32_t& N
   NSIZE = a.NSIZE;
   NDROP = a.NDROP;
   if (LOC <= 0) LOC = -NVMAX;
+} catch (const std::bad_alloc&) {
+  store_out_of_memory();
 }
 
-void RENAME(std::int32_t IDB, CharArg OLDNAM, CharArg NEWNAM) {
+void RENAME(std::int32_t IDB, CharArg OLDNAM, CharArg NEWNAM) try {
   set_routine_name("RENAME");
   if (!valid_database(IDB)) ERRMSG(IDB, OLDNAM.view(), 0, 16);
   std::int32_t e = FINDAR(IDB, OLDNAM);
@@ -178,9 +185,11 @@ void RENAME(std::int32_t IDB, CharArg OLDNAM, CharArg NEWNAM) {
   NAMCOD(NEWNAM, INAME);
   for (int k = 0; k < 4; ++k) IW(e + E_NAME + k) = INAME[k];
   CTL.SORTED = 0;
+} catch (const std::bad_alloc&) {
+  store_out_of_memory();
 }
 
-std::int32_t INSPCT(std::int32_t IDB, CharArg NAME, std::string_view KEYWD) {
+std::int32_t INSPCT(std::int32_t IDB, CharArg NAME, std::string_view KEYWD) try {
   set_routine_name("INSPCT");
   if (!valid_database(IDB)) ERRMSG(IDB, NAME.view(), 0, 16);
   if (CTL.IOPEN[IDB] == 0) ERRMSG(IDB, NAME.view(), 0, 15);
@@ -198,6 +207,8 @@ std::int32_t INSPCT(std::int32_t IDB, CharArg NAME, std::string_view KEYWD) {
     if (CharArg::padded_equal(KEYWD, k.keyword)) return IW(e + k.word);
   }
   return 0;
+} catch (const std::bad_alloc&) {
+  store_out_of_memory();
 }
 
 }  // namespace kov

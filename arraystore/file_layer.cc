@@ -7,11 +7,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "arraystore/never_destroyed.h"
+
 namespace kov {
 namespace {
 
-PosixFileSystem posix_fs;
-FileSystem* current_fs = &posix_fs;
+// Never destroyed: the end of the run writes the text unit through it.
+constinit NeverDestroyed<PosixFileSystem> posix_fs;
+FileSystem* current_fs = &posix_fs.value;
 
 // Retries a call that a signal interrupted.
 template <typename F>
@@ -97,6 +100,6 @@ std::string file_path(std::string_view fixed_name) {
 }
 
 FileSystem& file_system() { return *current_fs; }
-void set_file_system(FileSystem* fs) { current_fs = fs ? fs : &posix_fs; }
+void set_file_system(FileSystem* fs) { current_fs = fs ? fs : &posix_fs.value; }
 
 }  // namespace kov

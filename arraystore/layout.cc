@@ -11,6 +11,7 @@
 #include <string>
 
 #include "arraystore/number_text.h"
+#include "arraystore/program_end.h"
 #include "arraystore/textio.h"
 
 namespace kov {
@@ -180,6 +181,11 @@ class LayoutParser {
 
 }  // namespace
 
-Layout::Layout(std::string_view text) : edits_(LayoutParser(text).parse()) {}
+// A layout is built by the store: an allocation that fails there ends the
+// run as every other one of the store does.
+Layout::Layout(std::string_view text) try : edits_(LayoutParser(text).parse()) {
+} catch (const std::bad_alloc&) {
+  store_out_of_memory();
+}
 
 }  // namespace kov

@@ -11,6 +11,7 @@
 
 #include "arraystore/number_text.h"
 #include "arraystore/plain_number.h"
+#include "arraystore/program_end.h"
 #include "arraystore/text_units.h"
 #include "arraystore/textio.h"
 
@@ -367,7 +368,7 @@ std::string& scanned_line() {
 
 }  // namespace
 
-void write_list(int unit, std::initializer_list<OutItem> items) {
+void write_list(int unit, std::initializer_list<OutItem> items) try {
   static std::string rec;
   char buf[number_text::kNumberTextBytes];
   rec.assign(1, ' ');
@@ -432,14 +433,20 @@ void write_list(int unit, std::initializer_list<OutItem> items) {
     after_text = false;
   }
   if (open) end_record();
+} catch (const std::bad_alloc&) {
+  store_out_of_memory();
 }
 
-void read_list(int unit, std::initializer_list<InItem> items) {
+void read_list(int unit, std::initializer_list<InItem> items) try {
   ListScanner(unit, scanned_line()).run(items);
+} catch (const std::bad_alloc&) {
+  store_out_of_memory();
 }
 
-void read_list_from(int unit, std::string_view first, std::initializer_list<InItem> items) {
+void read_list_from(int unit, std::string_view first, std::initializer_list<InItem> items) try {
   ListScanner(unit, scanned_line()).run_from(first, items);
+} catch (const std::bad_alloc&) {
+  store_out_of_memory();
 }
 
 }  // namespace kov

@@ -89,6 +89,14 @@ TEST_F(ProgramFailuresTest, AnOldDatabaseKeepsItsBytesWhenAStandardDescriptorIsC
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(mask_datetimes(r.out), mask_datetimes(all_open.out));
     EXPECT_EQ(r.err, open_failure);
+    // The premise: standard input was closed, so a console read fails as on
+    // a closed descriptor (with it open and empty, it would meet its end).
+    ProgramFolder folder;
+    RunOptions o;
+    o.input = RunOptions::Input::Closed;
+    ProgramRun read = folder.run(kProbe, "", o);
+    EXPECT_EQ(read.exit_code, 1);
+    EXPECT_EQ(read.err, "KOV: READ on unit * failed: Bad file descriptor\n");
   }
   {
     SCOPED_TRACE("standard output closed");
@@ -138,6 +146,7 @@ TEST_F(ProgramFailuresTest, EveryEndReportsAFullDevice) {
       {__LINE__, "3", "0"},   // the not-found stop of DBOPEN, after its line
       {__LINE__, "4", "0"},   // the fatal report
       {__LINE__, "5", "6"},   // the return from main
+      {__LINE__, "8", "6"},   // the return from main, the text unit open
       {__LINE__, "6", "*"},   // a failure: the read after the end of the input
       {__LINE__, "42", "6"},  // the stop "DONE."
   };

@@ -4,6 +4,7 @@
 
 #include "arraystore/arraystore.h"
 #include "arraystore/error_report.h"
+#include "arraystore/program_end.h"
 
 namespace kov {
 
@@ -15,7 +16,7 @@ void remove_entry(std::int32_t IENTRY) {
   CTL.TOP += 16;
 }
 
-void DELETE(std::int32_t IDB, CharArg NAME) {
+void DELETE(std::int32_t IDB, CharArg NAME) try {
   set_routine_name("DELETE");
   if (IDB < 1 || IDB > CTL.MAXDB) ERRMSG(IDB, NAME.view(), 0, 16);
   std::int32_t ientry = FINDAR(IDB, NAME);
@@ -33,9 +34,11 @@ void DELETE(std::int32_t IDB, CharArg NAME) {
   for (std::int32_t e = CTL.TOP; e + 15 <= MAXMEM; e += 16) {
     if (IW(e + E_LOC) > L) IW(e + E_LOC) -= N;
   }
+} catch (const std::bad_alloc&) {
+  store_out_of_memory();
 }
 
-void DELALL(std::int32_t IDB) {
+void DELALL(std::int32_t IDB) try {
   set_routine_name("DELALL");
   if (IDB < 1 || IDB > CTL.MAXDB) ERRMSG(IDB, {}, 0, 16);
   std::int32_t P = MAXMEM - 15;
@@ -52,9 +55,11 @@ void DELALL(std::int32_t IDB) {
       P -= 16;
     }
   }
+} catch (const std::bad_alloc&) {
+  store_out_of_memory();
 }
 
-void REMOVE(std::int32_t IDB, CharArg NAME) {
+void REMOVE(std::int32_t IDB, CharArg NAME) try {
   set_routine_name("REMOVE");
   if (IDB < 1 || IDB > CTL.MAXDB) ERRMSG(IDB, NAME.view(), 0, 16);
   std::int32_t ientry = FINDAR(IDB, NAME);
@@ -65,6 +70,8 @@ void REMOVE(std::int32_t IDB, CharArg NAME) {
     if (!keeps_entry) return;  // a memory-only array left the directory
   }
   IW(ientry + E_NDROP) = 1;
+} catch (const std::bad_alloc&) {
+  store_out_of_memory();
 }
 
 }  // namespace kov

@@ -1,6 +1,7 @@
 // Working memory and directory: name coding, lookup, sorting and the
 // working-memory figures.
 #include "arraystore/store.h"
+#include "arraystore/program_end.h"
 
 #include <cstring>
 
@@ -105,7 +106,7 @@ void set_routine_name(const char* name) {
   for (std::size_t i = 0; i < 6; ++i) NAMCOM.ROUTNM[i] = i < n ? name[i] : ' ';
 }
 
-void SORTDR() {
+void SORTDR() try {
   std::int32_t n = NDIR();
   if (n < 1) return;
   for (std::int32_t i = 1; i <= n - 1; ++i) {
@@ -131,18 +132,24 @@ void SORTDR() {
     }
   }
   CTL.SORTED = 1;
+} catch (const std::bad_alloc&) {
+  store_out_of_memory();
 }
 
-void SETOOC(CharArg OOCOPT) {
+void SETOOC(CharArg OOCOPT) try {
   UPCASE(OOCOPT);
   // An empty option has no first character "P": out-of-core mode off.
   CTL.OOC = (OOCOPT.size() > 0 && OOCOPT[0] == 'P') ? 1 : 0;
+} catch (const std::bad_alloc&) {
+  store_out_of_memory();
 }
 
-void MEMUSE(std::int32_t& NDIRW, std::int32_t& NARRW, std::int32_t& NFREE) {
+void MEMUSE(std::int32_t& NDIRW, std::int32_t& NARRW, std::int32_t& NFREE) try {
   NDIRW = MAXMEM - CTL.TOP + 1;
   NARRW = CTL.NEXT - 1;
   NFREE = CTL.TOP - CTL.NEXT;
+} catch (const std::bad_alloc&) {
+  store_out_of_memory();
 }
 
 void reset_global_areas() {

@@ -12,6 +12,7 @@
 #include "arraystore/error_report.h"
 #include "arraystore/file_layer.h"
 #include "arraystore/one_value_records.h"
+#include "arraystore/program_end.h"
 #include "arraystore/store.h"
 #include "arraystore/textio.h"
 #include "arraystore/words.h"
@@ -87,7 +88,7 @@ void RDTXT(std::int32_t IU, std::int32_t* IA, std::int32_t NT, std::int32_t NR, 
   }
 }
 
-void DB2TXT(std::int32_t IDB, std::string_view TXTFIL) {
+void DB2TXT(std::int32_t IDB, std::string_view TXTFIL) try {
   set_routine_name("DB2TXT");
   const std::int32_t LTXT = CTL.LTXT;
   open_text_output(LTXT, TXTFIL);
@@ -112,9 +113,11 @@ void DB2TXT(std::int32_t IDB, std::string_view TXTFIL) {
   // The layout stops at its first I10 for want of items: the line is "$$$$".
   write_formatted(LTXT, header_layout(), {"$$$$"});
   close_text(LTXT);
+} catch (const std::bad_alloc&) {
+  store_out_of_memory();
 }
 
-void TXT2DB(std::string_view TXTFIL, std::int32_t IDB) {
+void TXT2DB(std::string_view TXTFIL, std::int32_t IDB) try {
   set_routine_name("TXT2DB");
   const std::int32_t LTXT = CTL.LTXT;
   std::string refusal;
@@ -147,6 +150,8 @@ void TXT2DB(std::string_view TXTFIL, std::int32_t IDB) {
     }
   }
   close_text(LTXT);
+} catch (const std::bad_alloc&) {
+  store_out_of_memory();
 }
 
 }  // namespace kov

@@ -9,6 +9,8 @@
 
 #include "arraystore/file_layer.h"
 #include "arraystore/line_reader.h"
+#include "arraystore/never_destroyed.h"
+#include "arraystore/program_end.h"
 #include "arraystore/text_units.h"
 #include "arraystore/textio.h"
 
@@ -26,14 +28,16 @@ struct TextUnit {
   LineReader reader;               // input
 };
 
-TextUnit text_unit;
+// Never destroyed: the end of the run writes the records it holds.
+NeverDestroyed<TextUnit> kept_text_unit;
+TextUnit& text_unit = kept_text_unit.value;
 
 void ensure_buffer(TextUnit& u) {
   if (!u.buffer) u.buffer = std::make_unique<char[]>(kTextBufferBytes);
 }
 
 // Writes all n bytes; false with the cause when the file takes them not.
-bool write_all(int fd, const char* p, std::size_t n, std::string& cause) {
+bool write_all(int fd, const char* p, std::size_t n, const char*& cause) {
   while (n > 0) {
     ssize_t r = file_system().write(fd, p, n);
     if (r < 0) {
@@ -53,7 +57,7 @@ bool write_all(int fd, const char* p, std::size_t n, std::string& cause) {
 void flush_buffer(TextUnit& u, int unit) {
   std::size_t n = u.used;
   u.used = 0;
-  std::string cause;
+  const char* cause = "";
   if (!write_all(u.fd, u.buffer.get(), n, cause)) io_failure("WRITE", unit, cause);
 }
 
@@ -83,20 +87,34 @@ auto line_refusal(int unit) {
 }
 
 // Disconnects the unit; the buffered records are written unless `drop`.
-void disconnect(int unit, bool drop) {
+// False when the write or the close fails, with `failure` telling which.
+bool disconnected(int unit, bool drop, text_units::TextUnitFailure& failure) {
   TextUnit& u = text_unit;
-  if (u.fd < 0) return;
+  if (u.fd < 0) return true;
   int fd = u.fd;
   u.fd = -1;  // a failure below must not come back here
   std::size_t n = u.output && !drop ? u.used : 0;
   u.used = 0;
-  std::string cause;
+  const char* cause = "";
   bool written = write_all(fd, u.buffer.get(), n, cause);
   int closed = file_system().close(fd);
   int close_error = errno;
-  if (drop) return;
-  if (!written) io_failure("WRITE", unit, cause);
-  if (closed != 0) io_failure("CLOSE", unit, std::strerror(close_error));
+  if (drop) return true;
+  if (!written) {
+    failure = {"WRITE", unit, cause};
+    return false;
+  }
+  if (closed != 0) {
+    failure = {"CLOSE", unit, std::strerror(close_error)};
+    return false;
+  }
+  return true;
+}
+
+// As disconnected, a failure ending the program.
+void disconnect(int unit, bool drop) {
+  text_units::TextUnitFailure failure;
+  if (!disconnected(unit, drop, failure)) io_failure(failure.statement, failure.unit, failure.cause);
 }
 
 void require_text_unit(std::string_view statement, int unit) {
@@ -114,7 +132,7 @@ void text_write_record(std::string_view statement, int unit, std::string_view re
   if (need > kTextBufferBytes - u.used) {
     flush_buffer(u, unit);
     if (need > kTextBufferBytes) {
-      std::string cause;
+      const char* cause = "";
       if (!write_all(u.fd, record.data(), record.size(), cause) || !write_all(u.fd, "\r\n", 2, cause)) {
         io_failure("WRITE", unit, cause);
       }
@@ -138,13 +156,16 @@ bool text_read_line_view(std::string_view statement, int unit, std::string_view&
   return u.reader.next_view(line, file_reader(u, unit), line_refusal(unit));
 }
 
-void flush_and_disconnect_text_units() { disconnect(kTextUnit, false); }
+bool disconnect_text_units(TextUnitFailure& failure) { return disconnected(kTextUnit, false, failure); }
 
-void drop_text_units() { disconnect(kTextUnit, true); }
+void drop_text_units() {
+  TextUnitFailure ignored;
+  disconnected(kTextUnit, true, ignored);
+}
 
 }  // namespace text_units
 
-void open_text_output(int unit, std::string_view path) {
+void open_text_output(int unit, std::string_view path) try {
   require_text_unit("OPEN", unit);
   disconnect(unit, false);
   std::string name = file_path(path);
@@ -154,9 +175,11 @@ void open_text_output(int unit, std::string_view path) {
   text_unit.fd = fd;
   text_unit.output = true;
   text_unit.used = 0;
+} catch (const std::bad_alloc&) {
+  store_out_of_memory();
 }
 
-bool open_text_input(int unit, std::string_view path, std::string* refusal) {
+bool open_text_input(int unit, std::string_view path, std::string* refusal) try {
   require_text_unit("OPEN", unit);
   disconnect(unit, false);
   if (refusal) refusal->clear();
@@ -188,10 +211,14 @@ bool open_text_input(int unit, std::string_view path, std::string* refusal) {
   text_unit.used = 0;
   text_unit.reader.attach(text_unit.buffer.get(), kTextBufferBytes);
   return true;
+} catch (const std::bad_alloc&) {
+  store_out_of_memory();
 }
 
-void close_text(int unit) {
+void close_text(int unit) try {
   if (unit == kTextUnit) disconnect(unit, false);
+} catch (const std::bad_alloc&) {
+  store_out_of_memory();
 }
 
 }  // namespace kov

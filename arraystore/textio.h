@@ -16,9 +16,9 @@
 // Every failure of a statement that nothing handles ends the program through
 // `io_failure`: a message on standard error and exit code 1, no database closed.
 // A keyboard or text-file line longer than kLineLimitBytes (4 MiB,
-// line_reader.h) is such a failure. An allocation that fails anywhere ends
-// the program the same way (the store installs a new-handler), and so does a
-// failed final write of the console at the return from main.
+// line_reader.h) is such a failure. An allocation of the store that fails
+// ends the program the same way, and so does a failed final write at the
+// return from main (program_end.h tells the steps of every end).
 #pragma once
 
 #include <cstdint>
@@ -125,6 +125,9 @@ void close_text(int unit);
 
 // Closing a console unit: ends an open line with CR LF.
 void close_console_unit(int unit);
+// Writes out what the console output holds, before a change that the run
+// cannot take back; a failed write ends the program there.
+void write_out_console();
 
 // Stop with a text, or without one ("Stop - Program terminated."); exit code 0.
 [[noreturn]] void STOP(std::string_view text);
@@ -140,24 +143,33 @@ void write_error_output(std::string_view message);
 class Console {
  public:
   virtual ~Console() = default;
+  // A write that fails ends the program as a failed WRITE.
   virtual void write(std::string_view bytes) = 0;
+  // As write, but a failure returns false with errno set, unreported.
+  virtual bool try_write(std::string_view bytes) {
+    write(bytes);
+    return true;
+  }
   // One line without its line end; false at the end of the input. The real
   // console first writes out what it holds, unless standard input is a
   // regular file and standard output no terminal.
   virtual bool read_line(std::string& line) = 0;
   // True when standard input and standard output are both terminals.
   virtual bool shared_marks() const = 0;
-  virtual void flush() {}
+  // Writes out what it holds; false with errno set when that fails, after
+  // which nothing more is sent. Reports nothing.
+  virtual bool flush() { return true; }
 };
 // nullptr: the real console (standard input and output) again.
 void set_console(Console* console);
 
-// Called with the exit code at the end of the program; must not return (the
-// real one flushes and exits, a test's throws).
+// Called with the exit code once the end steps have run; must not return
+// (the real one exits, a test's throws).
 using ExitHandler = void (*)(int code);
 void set_exit_handler(ExitHandler handler);
 
-// Console marks cleared, text units disconnected without writing.
+// Console marks cleared, text units disconnected without writing, the end
+// steps ready to run again.
 void reset_text_state();
 
 }  // namespace kov

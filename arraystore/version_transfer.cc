@@ -1,11 +1,12 @@
 // Version transfer: GET, SAVE, FETCH, STORE.
 #include "arraystore/arraystore.h"
 #include "arraystore/error_report.h"
+#include "arraystore/program_end.h"
 #include "arraystore/version_records.h"
 
 namespace kov {
 
-void GET(std::int32_t IDB, CharArg NAME, std::int32_t IVER, std::int32_t& LOC) {
+void GET(std::int32_t IDB, CharArg NAME, std::int32_t IVER, std::int32_t& LOC) try {
   set_routine_name("GET");
   if (!valid_database(IDB)) ERRMSG(IDB, NAME.view(), 0, 16);
   std::int32_t e = FINDAR(IDB, NAME);
@@ -20,9 +21,11 @@ void GET(std::int32_t IDB, CharArg NAME, std::int32_t IVER, std::int32_t& LOC) {
     IW(e + E_LOC) = LOC;
   }
   RDVER(e, IVER, IW_ptr(LOC));
+} catch (const std::bad_alloc&) {
+  store_out_of_memory();
 }
 
-void SAVE(std::int32_t IDB, CharArg NAME, std::int32_t IVER) {
+void SAVE(std::int32_t IDB, CharArg NAME, std::int32_t IVER) try {
   set_routine_name("SAVE");
   if (!valid_database(IDB)) ERRMSG(IDB, NAME.view(), 0, 16);
   if (IVER < 1) ERRMSG(IDB, NAME.view(), IVER, 7);
@@ -32,18 +35,22 @@ void SAVE(std::int32_t IDB, CharArg NAME, std::int32_t IVER) {
   if (IVER > IW(e + E_NVMAX)) ERRMSG(IDB, NAME.view(), IVER, 13);
   if (IW(e + E_LOC) == 0) ERRMSG(IDB, NAME.view(), IVER, 14);
   WRVER(e, IVER, IW_ptr(IW(e + E_LOC)));
+} catch (const std::bad_alloc&) {
+  store_out_of_memory();
 }
 
-void FETCH(std::int32_t IDB, CharArg NAME, std::int32_t IVER, std::int32_t* X) {
+void FETCH(std::int32_t IDB, CharArg NAME, std::int32_t IVER, std::int32_t* X) try {
   set_routine_name("FETCH");
   if (!valid_database(IDB)) ERRMSG(IDB, NAME.view(), 0, 16);
   std::int32_t e = FINDAR(IDB, NAME);
   if (e == 0) ERRMSG(IDB, NAME.view(), IVER, 8);
   if (IW(e + E_NVMAX) == 0) ERRMSG(IDB, NAME.view(), IVER, 9);
   RDVER(e, IVER, X);
+} catch (const std::bad_alloc&) {
+  store_out_of_memory();
 }
 
-void STORE(std::int32_t IDB, CharArg NAME, std::int32_t IVER, const std::int32_t* X) {
+void STORE(std::int32_t IDB, CharArg NAME, std::int32_t IVER, const std::int32_t* X) try {
   set_routine_name("STORE");
   if (!valid_database(IDB)) ERRMSG(IDB, NAME.view(), 0, 16);
   if (IVER < 1) ERRMSG(IDB, NAME.view(), IVER, 7);
@@ -52,6 +59,8 @@ void STORE(std::int32_t IDB, CharArg NAME, std::int32_t IVER, const std::int32_t
   if (IW(e + E_NVMAX) == 0) ERRMSG(IDB, NAME.view(), IVER, 12);
   if (IVER > IW(e + E_NVMAX)) ERRMSG(IDB, NAME.view(), IVER, 13);
   WRVER(e, IVER, X);
+} catch (const std::bad_alloc&) {
+  store_out_of_memory();
 }
 
 }  // namespace kov

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "arraystore/database_file.h"
+#include "arraystore/never_destroyed.h"
 #include "arraystore/store.h"
 #include "arraystore/text_units.h"
 
@@ -45,14 +46,16 @@ void FuzzConsole::feed(std::string_view text) {
   reader_.attach(buffer_, sizeof buffer_);
 }
 
+// Both stay installed to the end of the process, whose last step still
+// uses them: never destroyed.
 testing::MemoryFileSystem& files() {
-  static testing::MemoryFileSystem fs;
-  return fs;
+  static NeverDestroyed<testing::MemoryFileSystem> fs;
+  return fs.value;
 }
 
 FuzzConsole& fuzz_console() {
-  static FuzzConsole console;
-  return console;
+  static NeverDestroyed<FuzzConsole> console;
+  return console.value;
 }
 
 void reset_store() {

@@ -5,8 +5,11 @@
 //   1 the stop of INSPCT for a missing array, 2 the stop of NUMSTR,
 //   3 the not-found stop of DBOPEN, 4 a fatal report ("KOV ABORTED."),
 //   5 the return from main, 6 a read after the end of the input (exit
-//   code 1), 7 an allocation of 1 GiB at once (which a run under a smaller
-//   address-space limit cannot have); any other number the stop "DONE.".
+//   code 1), 7 a layout of 255 * 255 * 255 blank codes, whose edits the
+//   store unrolls into some 800 MB (which a run under a smaller
+//   address-space limit cannot have), 8 a record on the text unit, opened
+//   on X.TXT, and the return from main, 9 the same with the text unit on
+//   /dev/full; any other number the stop "DONE.".
 // The cases with a database open "PROBE.DAT" as database 1.
 //
 // Two runs chosen by the environment, which read nothing from the console:
@@ -25,9 +28,6 @@
 KOV_PROGRAM_POOL(30000)
 
 namespace {
-
-// A block asked for and given back, kept from the optimiser by the volatile.
-char* volatile block = nullptr;
 
 void run_from_environment() {
   using namespace kov;
@@ -84,10 +84,16 @@ int main() {
     case 6:
       read_list(kDefaultUnit, {InItem::integer(n)});
       break;
-    case 7:
-      block = new char[std::size_t{1} << 30];
-      delete[] block;
+    case 7: {
+      static const Layout blanks("(255(255(255(255X))))");
+      write_formatted(6, blanks, {});
       break;
+    }
+    case 8:
+    case 9:
+      open_text_output(kTextUnit, n == 8 ? "X.TXT" : "/dev/full");
+      write_list(kTextUnit, {12345});
+      return 0;
     default:
       break;
   }

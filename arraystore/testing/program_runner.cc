@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -66,15 +67,36 @@ bool lay_options(const RunOptions& o, const std::string& folder) {
   return true;
 }
 
+// Waits for the child to end without reaping it, and reads the count of
+// its write system calls ("syscw") from /proc; -1 when there is none.
+long write_calls_of_ended(pid_t pid) {
+  siginfo_t info{};
+  while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0) {
+    if (errno != EINTR) return -1;
+  }
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string name;
+  long value = 0;
+  while (io >> name >> value) {
+    if (name == "syscw:") return value;
+  }
+  return -1;
+}
+
 }  // namespace
 
-bool address_space_limit_works() {
+bool built_with_address_sanitizer() {
 #ifdef KOV_RUNNER_ASAN
-  return false;
+  return true;
 #else
-  // An emulator needs far more address space than the program it runs.
-  return !running_under_emulator();
+  return false;
 #endif
+}
+
+bool address_space_limit_works() {
+  // AddressSanitizer reserves terabytes of shadow memory; an emulator needs
+  // far more address space than the program it runs.
+  return !built_with_address_sanitizer() && !running_under_emulator();
 }
 
 ProgramRun ProgramFolder::run(const std::string& binary, const std::string& input,
@@ -109,9 +131,10 @@ ProgramRun ProgramFolder::run(const std::string& binary, const std::string& inpu
     exec_program(binary.c_str(), binary.c_str());
     _exit(127);
   }
+  ProgramRun r;
+  if (options.count_write_calls) r.write_calls = write_calls_of_ended(pid);
   int status = 0;
   waitpid(pid, &status, 0);
-  ProgramRun r;
   r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   r.out = read(".stdout");
   r.err = read(".stderr");

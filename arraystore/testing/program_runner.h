@@ -13,6 +13,9 @@ struct ProgramRun {
   int exit_code = -1;   // -1: did not exit normally
   std::string out;      // standard output, byte for byte
   std::string err;      // standard error
+  // The write system calls the program made (write, pwrite and the like, on
+  // every descriptor), when RunOptions::count_write_calls; else -1.
+  long write_calls = -1;
 };
 
 // How a run's standard descriptors are laid, and what else it is given.
@@ -32,6 +35,9 @@ struct RunOptions {
   // address_space_limit_works(); elsewhere the run goes without it.
   std::size_t address_space_bytes = 0;
   unsigned timeout_seconds = 0;  // 0: no limit
+  // Count the program's write system calls (from the system's accounting
+  // of the ended process, before it is reaped).
+  bool count_write_calls = false;
   // Variables set in the program's environment, (name, value).
   std::vector<std::pair<std::string, std::string>> environment;
 };
@@ -42,6 +48,10 @@ struct RunOptions {
 // The one place that decides it, so that any other such setting can be
 // added here.
 bool address_space_limit_works();
+
+// Whether the programs are built with AddressSanitizer, which ends a run at
+// a failed new instead of throwing std::bad_alloc.
+bool built_with_address_sanitizer();
 
 class ProgramFolder {
  public:

@@ -121,5 +121,19 @@ TEST(Dirdemo, ReusesAnExistingLongerFile) {
   expect_db1_file(f.substr(0, 6 * 512));
 }
 
+// Output onto a full device: the failed write is seen before the closing
+// writes the header and the directory, so the file keeps the zero header
+// that the opening wrote.
+TEST(Dirdemo, OutputOntoAFullDeviceEndsBeforeTheHeaderIsWritten) {
+  ProgramFolder folder;
+  RunOptions o;
+  o.output = RunOptions::Output::Full;
+  ProgramRun run = folder.run(DIRDEMO_PATH, "", o);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "KOV: WRITE on unit 0 failed: No space left on device\n");
+  EXPECT_EQ(folder.files(), std::vector<std::string>{"DB1.DAT"});
+  EXPECT_EQ(folder.read("DB1.DAT").substr(0, 512), std::string(512, '\0'));
+}
+
 }  // namespace
 }  // namespace kov::testing

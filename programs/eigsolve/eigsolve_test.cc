@@ -260,9 +260,9 @@ TEST(Eigsolve, OrderNinetyNineRunsToTheEnd) {
 
 // With standard output or standard error closed, the
 // database file does not take its descriptor. With standard output closed
-// the final write fails (exit code 1 and the message); with standard error
-// closed the run is as usual. A failure with standard error closed leaves
-// TSTDAT.DAT as DBOPEN wrote it.
+// the console's output fails before DBCLOS changes the file (exit code 1
+// and the message); with standard error closed the run is as usual. A
+// failure leaves TSTDAT.DAT as DBOPEN wrote it.
 TEST(Eigsolve, AClosedStandardDescriptorLeavesTheDatabaseAlone) {
   using Output = RunOptions::Output;
   using Error = RunOptions::Error;
@@ -278,16 +278,16 @@ TEST(Eigsolve, AClosedStandardDescriptorLeavesTheDatabaseAlone) {
     int exit_code;
     std::string out;  // dates masked; "-" for not compared
     std::string err;
-    std::vector<std::string> files;  // DBCLOS deletes TSTDAT.DAT before the stop
+    std::vector<std::string> files;  // a complete run's DBCLOS deletes TSTDAT.DAT
   } cases[] = {
       // DIRLST's unit is named: its records are the last shown.
       {"standard output closed", Output::Closed, Error::Collected, one, 1, "",
-       "KOV: WRITE on unit 0 failed: Bad file descriptor\n", none},
+       "KOV: WRITE on unit 0 failed: Bad file descriptor\n", database},
       {"standard error closed", Output::Collected, Error::Closed, one, 0, usual, "", none},
       {"standard error closed, input that is not a number", Output::Collected, Error::Closed,
        "2\n2\nx\n", 1, "-", "", database},
       {"standard output on a full device", Output::Full, Error::Collected, one, 1, "",
-       "KOV: WRITE on unit 0 failed: No space left on device\n", none},
+       "KOV: WRITE on unit 0 failed: No space left on device\n", database},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.trace);

@@ -94,6 +94,25 @@ TEST(Linsolve, SolvesAGeneralSystem) {
   EXPECT_EQ(run.err, "");
 }
 
+// Input from a file and output into a file: the console holds its output
+// and writes it out in a handful of calls, not once per prompt (the
+// order-121 general system shows 14,762 prompts). The count holds every
+// write of the run, the database's records included.
+TEST(Linsolve, OutputIntoAFileIsWrittenInFewCalls) {
+  const int n = 121;
+  std::vector<double> a(static_cast<std::size_t>(n) * n, 0.0), b(n, 2.0);
+  for (int i = 0; i < n; ++i) a[static_cast<std::size_t>(i) * n + i] = 2.0;
+  ProgramFolder folder;
+  RunOptions o;
+  o.count_write_calls = true;
+  ProgramRun run = folder.run(kProgram, input(n, "N", a, b), o);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, dialogue(n, false) + solution(std::vector<std::string>(n, "   1.00000E+00")));
+  EXPECT_EQ(run.err, "");
+  ASSERT_GE(run.write_calls, 0) << "no count of write calls here";
+  EXPECT_LT(run.write_calls, 50);
+}
+
 TEST(Linsolve, SolvesASymmetricSystem) {
   ProgramFolder folder;
   // A file of that name from an earlier run is taken over and deleted.

@@ -42,6 +42,23 @@ TEST(Multidb, ListsBothDatabasesBeforeAndAfterSorting) {
   EXPECT_TRUE(folder.files().empty());
 }
 
+// Output onto a full device: the failed write is seen before the first
+// database is closed, so the run ends with both files as they were: DB1.DAT
+// byte for byte as dirdemo left it, DB2.DAT without header or directory.
+TEST(Multidb, OutputOntoAFullDeviceKeepsBothFiles) {
+  ProgramFolder folder;
+  ASSERT_EQ(folder.run(DIRDEMO_PATH).exit_code, 0);
+  const std::string db1 = folder.read("DB1.DAT");
+  RunOptions o;
+  o.output = RunOptions::Output::Full;
+  ProgramRun run = folder.run(MULTIDB_PATH, "", o);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "KOV: WRITE on unit 6 failed: No space left on device\n");
+  EXPECT_EQ(folder.files(), (std::vector<std::string>{"DB1.DAT", "DB2.DAT"}));
+  EXPECT_EQ(folder.read("DB1.DAT"), db1);
+  EXPECT_EQ(folder.read("DB2.DAT").substr(0, 512), std::string(512, '\0'));
+}
+
 // Without a usable DB1.DAT: none at all, none since a run deleted it, or a
 // folder of that name, which alone is said on standard error.
 TEST(Multidb, WithoutDb1StopsAtTheOpeningAndKeepsDb2Complete) {
