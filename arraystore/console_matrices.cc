@@ -80,7 +80,8 @@ std::int32_t element_words(std::int32_t NT) { return NT >= 0 && NT <= 2 ? CTL.EL
 
 }  // namespace
 
-void MATINP(std::int32_t IDB, CharArg NAME) try {
+void MATINP(std::int32_t IDB, CharArg NAME) {
+  const StoreCall store_call;
   static const Layout heading(
       R"((1X, "Enter ", I1, 1X, A, ", (", I5, " by ", I5, ") ", A, " ", A, " Matrix"))");
   static const Layout prompt(R"((1X, I1, 1X, A, "(", I5, ",", I5, ")=", \))");
@@ -96,11 +97,10 @@ void MATINP(std::int32_t IDB, CharArg NAME) try {
     RDELEM(CTL.LIN, IW_ptr(LOC), NT);
     LOC += step;
   });
-} catch (const std::bad_alloc&) {
-  store_out_of_memory();
 }
 
-void MATOUT(std::int32_t IDB, CharArg NAME) try {
+void MATOUT(std::int32_t IDB, CharArg NAME) {
+  const StoreCall store_call;
   static const Layout missing(R"((" MATOUT: ARRAY NOT INCORE OR NOT EXISTS - ", I1, 1X, A))");
   static const Layout heading(
       R"((1X, "Output of ", I1, 1X, A, ", (", I5, " by ", I5, ") ", A, " ", A, " Matrix"))");
@@ -117,8 +117,6 @@ void MATOUT(std::int32_t IDB, CharArg NAME) try {
     WRELEM(CTL.LOUT, IDB, NAME, i, j, IW_ptr(LOC), NT);
     LOC += step;
   });
-} catch (const std::bad_alloc&) {
-  store_out_of_memory();
 }
 
 }  // namespace kov

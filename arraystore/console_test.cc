@@ -193,15 +193,23 @@ TEST_F(ConsoleTest, AnAllocationFailureEndsTheProgramWithAMessage) {
 
 // An allocation that fails inside a statement of the store (here in the
 // file layer under the text unit's open) is reported so, not thrown to the
-// caller.
+// caller: operator new, out of memory, calls the new-handler in force and
+// throws only when there is none. Outside the store the program's own
+// handler (none here) is in force again.
 TEST_F(ConsoleTest, AnAllocationFailureInsideTheStoreIsNotThrownToTheCaller) {
   struct NoMemory : PosixFileSystem {
-    int open(const char*, int, int) override { throw std::bad_alloc(); }
+    int open(const char*, int, int) override {
+      const std::new_handler handler = std::get_new_handler();
+      if (!handler) throw std::bad_alloc();
+      handler();
+      return -1;
+    }
   } no_memory;
   set_file_system(&no_memory);
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(expect_stop([] { open_text_output(kTextUnit, "T3.ASC"); }), 1);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "KOV: memory allocation failed: out of memory\n");
+  EXPECT_EQ(std::get_new_handler(), nullptr);
   set_file_system(nullptr);
 }
 

@@ -44,7 +44,8 @@ SettledTarget settle_target(std::int32_t source, std::int32_t target, std::int32
 
 }  // namespace
 
-void COPY(std::int32_t IDB1, CharArg NAME1, std::int32_t IDB2, CharArg NAME2) try {
+void COPY(std::int32_t IDB1, CharArg NAME1, std::int32_t IDB2, CharArg NAME2) {
+  const StoreCall store_call;
   set_routine_name("COPY");
   if (!valid_database(IDB1)) ERRMSG(IDB1, NAME1.view(), 0, 16);
   if (!valid_database(IDB2)) ERRMSG(IDB2, NAME2.view(), 0, 16);
@@ -67,11 +68,10 @@ void COPY(std::int32_t IDB1, CharArg NAME1, std::int32_t IDB2, CharArg NAME2) tr
   if (NT2 != NT1 || NR2 != NR1 || NC2 != NC1 || MS2 != MS1) return;
   COPYW(IW_ptr(LOC1), IW_ptr(LOC2), nwords);
   CTL.SORTED = 0;
-} catch (const std::bad_alloc&) {
-  store_out_of_memory();
 }
 
-void MOVE(std::int32_t IDB1, CharArg NAME1, std::int32_t IDB2, CharArg NAME2) try {
+void MOVE(std::int32_t IDB1, CharArg NAME1, std::int32_t IDB2, CharArg NAME2) {
+  const StoreCall store_call;
   set_routine_name("MOVE");
   if (!valid_database(IDB1)) ERRMSG(IDB1, NAME1.view(), 0, 16);
   if (!valid_database(IDB2)) ERRMSG(IDB2, NAME2.view(), 0, 16);
@@ -91,12 +91,11 @@ void MOVE(std::int32_t IDB1, CharArg NAME1, std::int32_t IDB2, CharArg NAME2) tr
     RDVER(source, IV, buffer);
     WRVER(t.entry, IV, buffer);
   }
-} catch (const std::bad_alloc&) {
-  store_out_of_memory();
 }
 
 void MOVE1V(std::int32_t IDB1, CharArg NAME1, std::int32_t IV1, std::int32_t IDB2, CharArg NAME2,
-            std::int32_t IV2) try {
+            std::int32_t IV2) {
+  const StoreCall store_call;
   set_routine_name("MOVE1V");
   if (!valid_database(IDB1)) ERRMSG(IDB1, NAME1.view(), 0, 16);
   if (!valid_database(IDB2)) ERRMSG(IDB2, NAME2.view(), 0, 16);
@@ -119,11 +118,10 @@ void MOVE1V(std::int32_t IDB1, CharArg NAME1, std::int32_t IV1, std::int32_t IDB
   std::int32_t* buffer = IW_ptr(t.LOC);
   RDVER(source, IV1, buffer);
   WRVER(t.entry, IV2, buffer);
-} catch (const std::bad_alloc&) {
-  store_out_of_memory();
 }
 
-void DBCOPY(std::int32_t IDB1, std::int32_t IDB2) try {
+void DBCOPY(std::int32_t IDB1, std::int32_t IDB2) {
+  const StoreCall store_call;
   set_routine_name("DBCOPY");
   // The walk covers the entries present now: entries that MOVE adds go below
   // TOP, and no entry moves while it runs.
@@ -135,8 +133,6 @@ void DBCOPY(std::int32_t IDB1, std::int32_t IDB2) try {
     Chars<4> name2 = name1;
     MOVE(IDB1, name1, IDB2, name2);
   }
-} catch (const std::bad_alloc&) {
-  store_out_of_memory();
 }
 
 }  // namespace kov

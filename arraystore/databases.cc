@@ -219,7 +219,8 @@ std::int32_t name_also_loaded(std::int32_t IDB, std::int32_t from,
 
 }  // namespace
 
-void DBOPEN(std::int32_t IDB, CharArg FNAME, CharArg STATUS) try {
+void DBOPEN(std::int32_t IDB, CharArg FNAME, CharArg STATUS) {
+  const StoreCall store_call;
   set_routine_name("DBOPEN");
   if (IDB < 1 || IDB > CTL.MAXDB) ERRMSG(IDB, {}, 0, 16);
   if (IDB > 1 && CTL.IOPEN[1] == 0) ERRMSG(IDB, {}, 0, 17);
@@ -304,11 +305,10 @@ void DBOPEN(std::int32_t IDB, CharArg FNAME, CharArg STATUS) try {
   CharArg(NAMCOM.DBNAME[IDB], 60).assign(FNAME.view());
   CTL.IOPEN[IDB] = 1;
   CTL.SORTED = 0;
-} catch (const std::bad_alloc&) {
-  store_out_of_memory();
 }
 
-void DBCLOS(std::int32_t IDB, CharArg OPT) try {
+void DBCLOS(std::int32_t IDB, CharArg OPT) {
+  const StoreCall store_call;
   set_routine_name("DBCLOS");
   if (IDB < 1 || IDB > CTL.MAXDB) ERRMSG(IDB, {}, 0, 16);
   const bool was_open = CTL.IOPEN[IDB] == 1;
@@ -322,8 +322,6 @@ void DBCLOS(std::int32_t IDB, CharArg OPT) try {
     close_console_unit(CTL.LOUT);
     close_console_unit(CTL.LIN);
   }
-} catch (const std::bad_alloc&) {
-  store_out_of_memory();
 }
 
 }  // namespace kov

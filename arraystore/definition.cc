@@ -42,7 +42,8 @@ std::int32_t ARSIZE(std::int32_t NR, std::int32_t NC, std::int32_t NT, std::int3
 }
 
 void DEFINE(std::int32_t IDB, CharArg NAME, std::int32_t NVMAX, std::int32_t NT, std::int32_t NR,
-            std::int32_t NC, std::int32_t MS, std::int32_t& LOC) try {
+            std::int32_t NC, std::int32_t MS, std::int32_t& LOC) {
+  const StoreCall store_call;
   set_routine_name("DEFINE");
   if (!valid_database(IDB)) ERRMSG(IDB, NAME.view(), 0, 16);
   CHKDEF(IDB, NAME.view(), NT, MS, NR, NC);
@@ -125,12 +126,11 @@ void DEFINE(std::int32_t IDB, CharArg NAME, std::int32_t NVMAX, std::int32_t NT,
     e[E_NDROP] = 0;
   }
   CTL.SORTED = 0;
-} catch (const std::bad_alloc&) {
-  store_out_of_memory();
 }
 
 void LOCATE(std::int32_t IDB, CharArg NAME, std::int32_t& NT, std::int32_t& NR, std::int32_t& NC,
-            std::int32_t& MS, std::int32_t& LOC) try {
+            std::int32_t& MS, std::int32_t& LOC) {
+  const StoreCall store_call;
   set_routine_name("LOCATE");
   if (!valid_database(IDB)) ERRMSG(IDB, NAME.view(), 0, 16);
   std::int32_t e = FINDAR(IDB, NAME);
@@ -144,14 +144,13 @@ void LOCATE(std::int32_t IDB, CharArg NAME, std::int32_t& NT, std::int32_t& NR, 
   MS = IW(e + E_MS);
   LOC = IW(e + E_LOC);
   if (LOC <= 0) LOC = -IW(e + E_NVMAX);
-} catch (const std::bad_alloc&) {
-  store_out_of_memory();
 }
 
 void ATTRIB(std::int32_t IDB, CharArg NAME, std::int32_t& NVMAX, std::int32_t& NT,
             std::int32_t& NR, std::int32_t& NC, std::int32_t& MS, std::int32_t& LOC,
             std::int32_t& NVW, std::int32_t& IREC, std::int32_t& IOFF, std::int32_t& NSIZE,
-            std::int32_t& NDROP) try {
+            std::int32_t& NDROP) {
+  const StoreCall store_call;
   set_routine_name("ATTRIB");
   LOC = 0;
   if (!valid_database(IDB)) ERRMSG(IDB, NAME.view(), 0, 16);
@@ -171,11 +170,10 @@ void ATTRIB(std::int32_t IDB, CharArg NAME, std::int32_t& NVMAX, std::int32_t& N
   NSIZE = a.NSIZE;
   NDROP = a.NDROP;
   if (LOC <= 0) LOC = -NVMAX;
-} catch (const std::bad_alloc&) {
-  store_out_of_memory();
 }
 
-void RENAME(std::int32_t IDB, CharArg OLDNAM, CharArg NEWNAM) try {
+void RENAME(std::int32_t IDB, CharArg OLDNAM, CharArg NEWNAM) {
+  const StoreCall store_call;
   set_routine_name("RENAME");
   if (!valid_database(IDB)) ERRMSG(IDB, OLDNAM.view(), 0, 16);
   std::int32_t e = FINDAR(IDB, OLDNAM);
@@ -185,11 +183,10 @@ void RENAME(std::int32_t IDB, CharArg OLDNAM, CharArg NEWNAM) try {
   NAMCOD(NEWNAM, INAME);
   for (int k = 0; k < 4; ++k) IW(e + E_NAME + k) = INAME[k];
   CTL.SORTED = 0;
-} catch (const std::bad_alloc&) {
-  store_out_of_memory();
 }
 
-std::int32_t INSPCT(std::int32_t IDB, CharArg NAME, std::string_view KEYWD) try {
+std::int32_t INSPCT(std::int32_t IDB, CharArg NAME, std::string_view KEYWD) {
+  const StoreCall store_call;
   set_routine_name("INSPCT");
   if (!valid_database(IDB)) ERRMSG(IDB, NAME.view(), 0, 16);
   if (CTL.IOPEN[IDB] == 0) ERRMSG(IDB, NAME.view(), 0, 15);
@@ -207,8 +204,6 @@ std::int32_t INSPCT(std::int32_t IDB, CharArg NAME, std::string_view KEYWD) try 
     if (CharArg::padded_equal(KEYWD, k.keyword)) return IW(e + k.word);
   }
   return 0;
-} catch (const std::bad_alloc&) {
-  store_out_of_memory();
 }
 
 }  // namespace kov

@@ -223,24 +223,23 @@ void read_chars_field(std::string_view f, const InItem& item) {
 
 }  // namespace
 
-void write_formatted(int unit, const Layout& layout, std::initializer_list<OutItem> items) try {
+void write_formatted(int unit, const Layout& layout, std::initializer_list<OutItem> items) {
+  const StoreCall store_call;
   static std::string rec;
   UnitSink sink(unit);
   format_records("WRITE", unit, layout, items, rec, sink);
-} catch (const std::bad_alloc&) {
-  store_out_of_memory();
 }
 
-void build_text(CharArg dst, const Layout& layout, std::initializer_list<OutItem> items) try {
+void build_text(CharArg dst, const Layout& layout, std::initializer_list<OutItem> items) {
+  const StoreCall store_call;
   static std::string rec;
   VariableSink sink(dst);
   format_records("WRITE", text_units::kInternalText, layout, items, rec, sink);
-} catch (const std::bad_alloc&) {
-  store_out_of_memory();
 }
 
 bool read_formatted(int unit, const Layout& layout, std::initializer_list<InItem> items,
-                    bool end_of_file_outcome) try {
+                    bool end_of_file_outcome) {
+  const StoreCall store_call;
   static std::string line;
   static std::string padded;
   auto next_line = [&] {
@@ -298,8 +297,6 @@ bool read_formatted(int unit, const Layout& layout, std::initializer_list<InItem
     if (!next_line()) return false;
     pos = 0;
   }
-} catch (const std::bad_alloc&) {
-  store_out_of_memory();
 }
 
 }  // namespace kov

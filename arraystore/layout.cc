@@ -179,13 +179,15 @@ class LayoutParser {
   std::size_t pos_ = 0;
 };
 
-}  // namespace
-
 // A layout is built by the store: an allocation that fails there ends the
 // run as every other one of the store does.
-Layout::Layout(std::string_view text) try : edits_(LayoutParser(text).parse()) {
-} catch (const std::bad_alloc&) {
-  store_out_of_memory();
+std::vector<Layout::Edit> parsed(std::string_view text) {
+  const StoreCall store_call;
+  return LayoutParser(text).parse();
 }
+
+}  // namespace
+
+Layout::Layout(std::string_view text) : edits_(parsed(text)) {}
 
 }  // namespace kov

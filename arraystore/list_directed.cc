@@ -368,7 +368,8 @@ std::string& scanned_line() {
 
 }  // namespace
 
-void write_list(int unit, std::initializer_list<OutItem> items) try {
+void write_list(int unit, std::initializer_list<OutItem> items) {
+  const StoreCall store_call;
   static std::string rec;
   char buf[number_text::kNumberTextBytes];
   rec.assign(1, ' ');
@@ -433,20 +434,16 @@ void write_list(int unit, std::initializer_list<OutItem> items) try {
     after_text = false;
   }
   if (open) end_record();
-} catch (const std::bad_alloc&) {
-  store_out_of_memory();
 }
 
-void read_list(int unit, std::initializer_list<InItem> items) try {
+void read_list(int unit, std::initializer_list<InItem> items) {
+  const StoreCall store_call;
   ListScanner(unit, scanned_line()).run(items);
-} catch (const std::bad_alloc&) {
-  store_out_of_memory();
 }
 
-void read_list_from(int unit, std::string_view first, std::initializer_list<InItem> items) try {
+void read_list_from(int unit, std::string_view first, std::initializer_list<InItem> items) {
+  const StoreCall store_call;
   ListScanner(unit, scanned_line()).run_from(first, items);
-} catch (const std::bad_alloc&) {
-  store_out_of_memory();
 }
 
 }  // namespace kov

@@ -61,17 +61,17 @@ void DTTEXT(const DateTime& IDT, CharArg DTSTR) {
   build_text(DTSTR, text, {shown_hour, IDT[4], IDT[5], clock, name, IDT[2], IDT[0]});
 }
 
-Chars<2> NUMSTR(std::int32_t N) try {
+Chars<2> NUMSTR(std::int32_t N) {
+  const StoreCall store_call;
   static const Layout two_digits("(I2.2)");
   if (N < 0 || N > 99) STOP("NUMSTR ERROR");
   Chars<2> text;
   build_text(text, two_digits, {N});
   return text;
-} catch (const std::bad_alloc&) {
-  store_out_of_memory();
 }
 
-void DIRLST(std::int32_t IU) try {
+void DIRLST(std::int32_t IU) {
+  const StoreCall store_call;
   static const Layout database_line(R"((" DATABASE", I3, ": ", A, "    CREATED - ", A))");
   static const Layout entry_line("(I3, 2A5, 2I5, A5, 4I6, I7, I6, 1X, A)");
   static const Layout total(R"((/, " TOTAL OF ", I5, " ARRAYS."))");
@@ -121,8 +121,6 @@ void DIRLST(std::int32_t IU) try {
     if (CTL.IOPEN[d] == 1) write_formatted(IU, other_directory, {d, CTL.NARR[d] * CTL.LDIR});
   }
   write_formatted(IU, available, {CTL.TOP - CTL.NEXT});
-} catch (const std::bad_alloc&) {
-  store_out_of_memory();
 }
 
 }  // namespace kov

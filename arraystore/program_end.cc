@@ -25,6 +25,12 @@ bool ending = false;
 // Set once an allocation failure is being reported.
 bool out_of_memory_reported = false;
 
+// The StoreCalls alive, and the program's own new-handler that the
+// outermost one replaced.
+int store_calls = 0;
+std::new_handler programs_new_handler = nullptr;
+
+
 [[noreturn]] void exit_with(int code) { std::exit(code); }
 ExitHandler exit_handler = exit_with;
 
@@ -156,7 +162,21 @@ __attribute__((constructor(101))) void start_program() {
 
 }  // namespace
 
-void end_program(int code) { call_exit_handler(run_end_steps(code)); }
+void end_program(int code) {
+  code = run_end_steps(code);
+  // The program's exit-time work runs under its own new-handler.
+  if (store_calls > 0) std::set_new_handler(programs_new_handler);
+  call_exit_handler(code);
+}
+
+StoreCall::StoreCall() noexcept : outer_(std::set_new_handler(store_out_of_memory)) {
+  if (store_calls++ == 0) programs_new_handler = outer_;
+}
+
+StoreCall::~StoreCall() {
+  --store_calls;
+  std::set_new_handler(outer_);
+}
 
 void store_out_of_memory() {
   if (out_of_memory_reported) call_exit_handler(1);

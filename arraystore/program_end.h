@@ -19,8 +19,11 @@
 //
 // The store's own allocations that fail end the run the same way, with the
 // message "KOV: memory allocation failed: out of memory" and exit code 1.
-// The store sets no new-handler: the program's own allocations behave as
-// C++ says.
+// Its handler for them is in force only while the store's own code runs
+// (a StoreCall is alive), so that no exception has to be made when memory
+// is gone; the program's own allocations behave as C++ says, under its own
+// new-handler, which is given back on the way out of the store and at the
+// end of the run.
 #pragma once
 
 #include <new>
@@ -33,5 +36,18 @@ namespace kov {
 
 // The end of a run whose allocation inside the store failed.
 [[noreturn]] void store_out_of_memory();
+
+// Alive while a routine of the store runs: its failed allocations end the
+// run through store_out_of_memory, never by an exception. Calls nest.
+class StoreCall {
+ public:
+  StoreCall() noexcept;
+  ~StoreCall();
+  StoreCall(const StoreCall&) = delete;
+  StoreCall& operator=(const StoreCall&) = delete;
+
+ private:
+  std::new_handler outer_;
+};
 
 }  // namespace kov

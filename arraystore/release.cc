@@ -16,7 +16,8 @@ void remove_entry(std::int32_t IENTRY) {
   CTL.TOP += 16;
 }
 
-void DELETE(std::int32_t IDB, CharArg NAME) try {
+void DELETE(std::int32_t IDB, CharArg NAME) {
+  const StoreCall store_call;
   set_routine_name("DELETE");
   if (IDB < 1 || IDB > CTL.MAXDB) ERRMSG(IDB, NAME.view(), 0, 16);
   std::int32_t ientry = FINDAR(IDB, NAME);
@@ -34,11 +35,10 @@ void DELETE(std::int32_t IDB, CharArg NAME) try {
   for (std::int32_t e = CTL.TOP; e + 15 <= MAXMEM; e += 16) {
     if (IW(e + E_LOC) > L) IW(e + E_LOC) -= N;
   }
-} catch (const std::bad_alloc&) {
-  store_out_of_memory();
 }
 
-void DELALL(std::int32_t IDB) try {
+void DELALL(std::int32_t IDB) {
+  const StoreCall store_call;
   set_routine_name("DELALL");
   if (IDB < 1 || IDB > CTL.MAXDB) ERRMSG(IDB, {}, 0, 16);
   std::int32_t P = MAXMEM - 15;
@@ -55,11 +55,10 @@ void DELALL(std::int32_t IDB) try {
       P -= 16;
     }
   }
-} catch (const std::bad_alloc&) {
-  store_out_of_memory();
 }
 
-void REMOVE(std::int32_t IDB, CharArg NAME) try {
+void REMOVE(std::int32_t IDB, CharArg NAME) {
+  const StoreCall store_call;
   set_routine_name("REMOVE");
   if (IDB < 1 || IDB > CTL.MAXDB) ERRMSG(IDB, NAME.view(), 0, 16);
   std::int32_t ientry = FINDAR(IDB, NAME);
@@ -70,8 +69,6 @@ void REMOVE(std::int32_t IDB, CharArg NAME) try {
     if (!keeps_entry) return;  // a memory-only array left the directory
   }
   IW(ientry + E_NDROP) = 1;
-} catch (const std::bad_alloc&) {
-  store_out_of_memory();
 }
 
 }  // namespace kov

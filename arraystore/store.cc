@@ -106,7 +106,8 @@ void set_routine_name(const char* name) {
   for (std::size_t i = 0; i < 6; ++i) NAMCOM.ROUTNM[i] = i < n ? name[i] : ' ';
 }
 
-void SORTDR() try {
+void SORTDR() {
+  const StoreCall store_call;
   std::int32_t n = NDIR();
   if (n < 1) return;
   for (std::int32_t i = 1; i <= n - 1; ++i) {
@@ -132,24 +133,20 @@ void SORTDR() try {
     }
   }
   CTL.SORTED = 1;
-} catch (const std::bad_alloc&) {
-  store_out_of_memory();
 }
 
-void SETOOC(CharArg OOCOPT) try {
+void SETOOC(CharArg OOCOPT) {
+  const StoreCall store_call;
   UPCASE(OOCOPT);
   // An empty option has no first character "P": out-of-core mode off.
   CTL.OOC = (OOCOPT.size() > 0 && OOCOPT[0] == 'P') ? 1 : 0;
-} catch (const std::bad_alloc&) {
-  store_out_of_memory();
 }
 
-void MEMUSE(std::int32_t& NDIRW, std::int32_t& NARRW, std::int32_t& NFREE) try {
+void MEMUSE(std::int32_t& NDIRW, std::int32_t& NARRW, std::int32_t& NFREE) {
+  const StoreCall store_call;
   NDIRW = MAXMEM - CTL.TOP + 1;
   NARRW = CTL.NEXT - 1;
   NFREE = CTL.TOP - CTL.NEXT;
-} catch (const std::bad_alloc&) {
-  store_out_of_memory();
 }
 
 void reset_global_areas() {

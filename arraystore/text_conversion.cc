@@ -88,7 +88,8 @@ void RDTXT(std::int32_t IU, std::int32_t* IA, std::int32_t NT, std::int32_t NR, 
   }
 }
 
-void DB2TXT(std::int32_t IDB, std::string_view TXTFIL) try {
+void DB2TXT(std::int32_t IDB, std::string_view TXTFIL) {
+  const StoreCall store_call;
   set_routine_name("DB2TXT");
   const std::int32_t LTXT = CTL.LTXT;
   open_text_output(LTXT, TXTFIL);
@@ -113,11 +114,10 @@ void DB2TXT(std::int32_t IDB, std::string_view TXTFIL) try {
   // The layout stops at its first I10 for want of items: the line is "$$$$".
   write_formatted(LTXT, header_layout(), {"$$$$"});
   close_text(LTXT);
-} catch (const std::bad_alloc&) {
-  store_out_of_memory();
 }
 
-void TXT2DB(std::string_view TXTFIL, std::int32_t IDB) try {
+void TXT2DB(std::string_view TXTFIL, std::int32_t IDB) {
+  const StoreCall store_call;
   set_routine_name("TXT2DB");
   const std::int32_t LTXT = CTL.LTXT;
   std::string refusal;
@@ -150,8 +150,6 @@ void TXT2DB(std::string_view TXTFIL, std::int32_t IDB) try {
     }
   }
   close_text(LTXT);
-} catch (const std::bad_alloc&) {
-  store_out_of_memory();
 }
 
 }  // namespace kov

@@ -165,7 +165,8 @@ void drop_text_units() {
 
 }  // namespace text_units
 
-void open_text_output(int unit, std::string_view path) try {
+void open_text_output(int unit, std::string_view path) {
+  const StoreCall store_call;
   require_text_unit("OPEN", unit);
   disconnect(unit, false);
   std::string name = file_path(path);
@@ -175,11 +176,10 @@ void open_text_output(int unit, std::string_view path) try {
   text_unit.fd = fd;
   text_unit.output = true;
   text_unit.used = 0;
-} catch (const std::bad_alloc&) {
-  store_out_of_memory();
 }
 
-bool open_text_input(int unit, std::string_view path, std::string* refusal) try {
+bool open_text_input(int unit, std::string_view path, std::string* refusal) {
+  const StoreCall store_call;
   require_text_unit("OPEN", unit);
   disconnect(unit, false);
   if (refusal) refusal->clear();
@@ -211,14 +211,11 @@ bool open_text_input(int unit, std::string_view path, std::string* refusal) try 
   text_unit.used = 0;
   text_unit.reader.attach(text_unit.buffer.get(), kTextBufferBytes);
   return true;
-} catch (const std::bad_alloc&) {
-  store_out_of_memory();
 }
 
-void close_text(int unit) try {
+void close_text(int unit) {
+  const StoreCall store_call;
   if (unit == kTextUnit) disconnect(unit, false);
-} catch (const std::bad_alloc&) {
-  store_out_of_memory();
 }
 
 }  // namespace kov

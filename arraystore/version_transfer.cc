@@ -6,7 +6,8 @@
 
 namespace kov {
 
-void GET(std::int32_t IDB, CharArg NAME, std::int32_t IVER, std::int32_t& LOC) try {
+void GET(std::int32_t IDB, CharArg NAME, std::int32_t IVER, std::int32_t& LOC) {
+  const StoreCall store_call;
   set_routine_name("GET");
   if (!valid_database(IDB)) ERRMSG(IDB, NAME.view(), 0, 16);
   std::int32_t e = FINDAR(IDB, NAME);
@@ -21,11 +22,10 @@ void GET(std::int32_t IDB, CharArg NAME, std::int32_t IVER, std::int32_t& LOC) t
     IW(e + E_LOC) = LOC;
   }
   RDVER(e, IVER, IW_ptr(LOC));
-} catch (const std::bad_alloc&) {
-  store_out_of_memory();
 }
 
-void SAVE(std::int32_t IDB, CharArg NAME, std::int32_t IVER) try {
+void SAVE(std::int32_t IDB, CharArg NAME, std::int32_t IVER) {
+  const StoreCall store_call;
   set_routine_name("SAVE");
   if (!valid_database(IDB)) ERRMSG(IDB, NAME.view(), 0, 16);
   if (IVER < 1) ERRMSG(IDB, NAME.view(), IVER, 7);
@@ -35,22 +35,20 @@ void SAVE(std::int32_t IDB, CharArg NAME, std::int32_t IVER) try {
   if (IVER > IW(e + E_NVMAX)) ERRMSG(IDB, NAME.view(), IVER, 13);
   if (IW(e + E_LOC) == 0) ERRMSG(IDB, NAME.view(), IVER, 14);
   WRVER(e, IVER, IW_ptr(IW(e + E_LOC)));
-} catch (const std::bad_alloc&) {
-  store_out_of_memory();
 }
 
-void FETCH(std::int32_t IDB, CharArg NAME, std::int32_t IVER, std::int32_t* X) try {
+void FETCH(std::int32_t IDB, CharArg NAME, std::int32_t IVER, std::int32_t* X) {
+  const StoreCall store_call;
   set_routine_name("FETCH");
   if (!valid_database(IDB)) ERRMSG(IDB, NAME.view(), 0, 16);
   std::int32_t e = FINDAR(IDB, NAME);
   if (e == 0) ERRMSG(IDB, NAME.view(), IVER, 8);
   if (IW(e + E_NVMAX) == 0) ERRMSG(IDB, NAME.view(), IVER, 9);
   RDVER(e, IVER, X);
-} catch (const std::bad_alloc&) {
-  store_out_of_memory();
 }
 
-void STORE(std::int32_t IDB, CharArg NAME, std::int32_t IVER, const std::int32_t* X) try {
+void STORE(std::int32_t IDB, CharArg NAME, std::int32_t IVER, const std::int32_t* X) {
+  const StoreCall store_call;
   set_routine_name("STORE");
   if (!valid_database(IDB)) ERRMSG(IDB, NAME.view(), 0, 16);
   if (IVER < 1) ERRMSG(IDB, NAME.view(), IVER, 7);
@@ -59,8 +57,6 @@ void STORE(std::int32_t IDB, CharArg NAME, std::int32_t IVER, const std::int32_t
   if (IW(e + E_NVMAX) == 0) ERRMSG(IDB, NAME.view(), IVER, 12);
   if (IVER > IW(e + E_NVMAX)) ERRMSG(IDB, NAME.view(), IVER, 13);
   WRVER(e, IVER, X);
-} catch (const std::bad_alloc&) {
-  store_out_of_memory();
 }
 
 }  // namespace kov
