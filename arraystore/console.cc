@@ -1,5 +1,7 @@
 // The console device: its line marks and carriage control, keyboard reads,
 // and the real console on standard input and output.
+#include "arraystore/console.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +11,8 @@
 
 #include "arraystore/line_reader.h"
 #include "arraystore/never_destroyed.h"
-#include "arraystore/text_units.h"
-#include "arraystore/textio.h"
+#include "arraystore/program_end.h"
+#include "arraystore/text_items.h"
 
 namespace kov {
 namespace {
@@ -76,7 +78,7 @@ class RealConsole final : public Console {
             io_failure("READ", console_unit_in_use, std::strerror(errno));
           }
         },
-        [] { text_units::line_too_long("READ", console_unit_in_use); });
+        [] { line_too_long("READ", console_unit_in_use); });
   }
 
   bool shared_marks() const override { return output_is_terminal() && input_is_terminal(); }
@@ -175,10 +177,6 @@ void console_show_record(int unit, std::string_view record, bool no_record_end) 
   }
   writing_marks.open_line = true;
   writing_marks.continued = no_record_end;
-}
-
-void line_too_long(std::string_view statement, int unit) {
-  io_failure(statement, unit, "a line longer than " + std::to_string(kLineLimitBytes) + " bytes");
 }
 
 bool console_read_line(int unit, std::string& line) {

@@ -1,10 +1,20 @@
 // Console matrix entry and printing: MATINP, MATOUT and their per-element
 // routines RDELEM and WRELEM.
+#include "arraystore/console_matrices.h"
+
 #include <string_view>
 
-#include "arraystore/arraystore.h"
+#include "arraystore/chars.h"
+#include "arraystore/definition.h"
 #include "arraystore/error_report.h"
+#include "arraystore/formatted.h"
+#include "arraystore/layout.h"
+#include "arraystore/list_directed.h"
 #include "arraystore/program_end.h"
+#include "arraystore/store.h"
+#include "arraystore/text_items.h"
+#include "arraystore/version_transfer.h"
+#include "arraystore/words.h"
 
 namespace kov {
 namespace {

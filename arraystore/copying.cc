@@ -2,15 +2,18 @@
 // reserved version, file to file), MOVE1V (one version) and DBCOPY (MOVE of
 // every array of a database). A missing target is created in the source's
 // likeness; the target's in-memory copy is the buffer of every version moved.
-#include "arraystore/arraystore.h"
+#include "arraystore/copying.h"
+
+#include "arraystore/chars.h"
 #include "arraystore/definition.h"
 #include "arraystore/error_report.h"
 #include "arraystore/program_end.h"
+#include "arraystore/store.h"
 #include "arraystore/version_records.h"
+#include "arraystore/version_transfer.h"
 
 namespace kov {
 namespace {
-
 
 bool same_shape(const EntryAttributes& a, const EntryAttributes& b) {
   return a.NT == b.NT && a.NR == b.NR && a.NC == b.NC && a.MS == b.MS;

@@ -8,10 +8,11 @@
 #include <ctime>
 #include <string>
 
+#include "arraystore/console.h"
 #include "arraystore/error_report.h"
 #include "arraystore/file_format.h"
 #include "arraystore/file_layer.h"
-#include "arraystore/textio.h"
+#include "arraystore/program_end.h"
 
 namespace kov {
 namespace {

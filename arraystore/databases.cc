@@ -1,4 +1,6 @@
 // Opening and closing databases.
+#include "arraystore/databases.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,14 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "arraystore/arraystore.h"
+#include "arraystore/chars.h"
+#include "arraystore/console.h"
 #include "arraystore/database_file.h"
 #include "arraystore/definition.h"
 #include "arraystore/error_report.h"
 #include "arraystore/file_format.h"
 #include "arraystore/file_layer.h"
+#include "arraystore/formatted.h"
+#include "arraystore/layout.h"
 #include "arraystore/program_end.h"
 #include "arraystore/release.h"
+#include "arraystore/store.h"
 
 namespace kov {
 namespace {
@@ -217,11 +223,18 @@ std::int32_t name_also_loaded(std::int32_t IDB, std::int32_t from,
   return 0;
 }
 
+// The error report's closing: every open database closed, files kept.
+void close_every_database_for_report() {
+  Chars save("SAVE");
+  DBCLOS(1, save);
+}
+
 }  // namespace
 
 void DBOPEN(std::int32_t IDB, CharArg FNAME, CharArg STATUS) {
   const StoreCall store_call;
   set_routine_name("DBOPEN");
+  set_report_closing(close_every_database_for_report);
   if (IDB < 1 || IDB > CTL.MAXDB) ERRMSG(IDB, {}, 0, 16);
   if (IDB > 1 && CTL.IOPEN[1] == 0) ERRMSG(IDB, {}, 0, 17);
   if (CTL.IOPEN[IDB] == 1) return;

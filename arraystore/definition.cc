@@ -4,10 +4,11 @@
 #include <algorithm>
 #include <climits>
 
-#include "arraystore/arraystore.h"
+#include "arraystore/chars.h"
 #include "arraystore/database_file.h"
 #include "arraystore/error_report.h"
 #include "arraystore/program_end.h"
+#include "arraystore/store.h"
 
 namespace kov {
 

@@ -1,11 +1,23 @@
-// Array definition helpers shared by definition, opening and text import.
+// Definition and lookup of arrays, and the helpers of definition shared
+// with opening and text import.
 #pragma once
 
 #include <climits>
 #include <cstdint>
 #include <string_view>
 
+#include "arraystore/chars.h"
+#include "arraystore/store.h"
+
 namespace kov {
+
+// Definition and lookup.
+void DEFINE(I4 IDB, CharArg NAME, I4 NVMAX, I4 NT, I4 NR, I4 NC, I4 MS, I4& LOC);
+void LOCATE(I4 IDB, CharArg NAME, I4& NT, I4& NR, I4& NC, I4& MS, I4& LOC);
+void ATTRIB(I4 IDB, CharArg NAME, I4& NVMAX, I4& NT, I4& NR, I4& NC, I4& MS, I4& LOC, I4& NVW,
+            I4& IREC, I4& IOFF, I4& NSIZE, I4& NDROP);
+void RENAME(I4 IDB, CharArg OLDNAM, CharArg NEWNAM);
+I4 INSPCT(I4 IDB, CharArg NAME, std::string_view KEYWD);
 
 // Returns only when the shape is valid (errors 1 to 5 otherwise).
 void CHKDEF(std::int32_t IDB, std::string_view NAME, std::int32_t NT, std::int32_t MS,

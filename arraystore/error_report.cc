@@ -3,8 +3,12 @@
 
 #include <array>
 
-#include "arraystore/arraystore.h"
-#include "arraystore/textio.h"
+#include "arraystore/chars.h"
+#include "arraystore/console.h"
+#include "arraystore/formatted.h"
+#include "arraystore/layout.h"
+#include "arraystore/program_end.h"
+#include "arraystore/store.h"
 
 namespace kov {
 namespace {
@@ -46,7 +50,17 @@ struct PaddedTable {
 };
 constexpr PaddedTable kTable;
 
+// DBCLOS of database 1 with "SAVE" while no database has been opened.
+void close_console_units() {
+  set_routine_name("DBCLOS");
+  close_console_unit(CTL.LOUT);
+  close_console_unit(CTL.LIN);
+}
+ReportClosing report_closing = close_console_units;
+
 }  // namespace
+
+void set_report_closing(ReportClosing closing) { report_closing = closing; }
 
 std::string_view MSGTAB(int msgno) { return {kTable.text[msgno - 1], kMessageLength}; }
 
@@ -71,8 +85,7 @@ void ERRMSG(std::int32_t IDB, std::string_view NAME, std::int32_t IVER, std::int
     } else {
       write_formatted(CTL.LOUT, with_version, {NAME, IVER, message});
     }
-    Chars save("SAVE");
-    DBCLOS(1, save);
+    report_closing();
   }
   STOP("KOV ABORTED.");
 }

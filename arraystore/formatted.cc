@@ -1,13 +1,16 @@
 // Writing and reading with a layout, and building a text in a character
 // variable with one.
+#include "arraystore/formatted.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "arraystore/layout.h"
 #include "arraystore/number_text.h"
 #include "arraystore/program_end.h"
-#include "arraystore/text_units.h"
-#include "arraystore/textio.h"
+#include "arraystore/text_items.h"
+#include "arraystore/units.h"
 
 namespace kov {
 namespace {

@@ -6,13 +6,14 @@
 // X, A, Aw, Iw, Iw.m, kP, Ew.d, Gw.d, "/", the no-record-end code "\", or a
 // parenthesised group; a whole number before a code, "/" or a group repeats it.
 // Letters may be of either case and blanks between the parts are ignored.
+#include "arraystore/layout.h"
+
 #include <cctype>
 #include <stdexcept>
 #include <string>
 
 #include "arraystore/number_text.h"
 #include "arraystore/program_end.h"
-#include "arraystore/textio.h"
 
 namespace kov {
 namespace {

@@ -1,6 +1,8 @@
 // List-directed records: writing items in their fixed fields within the
 // record budget, and reading free-form values with separators, repeat
 // counts, null values and the slash.
+#include "arraystore/list_directed.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -12,8 +14,8 @@
 #include "arraystore/number_text.h"
 #include "arraystore/plain_number.h"
 #include "arraystore/program_end.h"
-#include "arraystore/text_units.h"
-#include "arraystore/textio.h"
+#include "arraystore/text_items.h"
+#include "arraystore/units.h"
 
 namespace kov {
 namespace {

@@ -4,9 +4,12 @@
 
 #include <string_view>
 
-#include "arraystore/arraystore.h"
+#include "arraystore/chars.h"
 #include "arraystore/database_file.h"
+#include "arraystore/formatted.h"
+#include "arraystore/layout.h"
 #include "arraystore/program_end.h"
+#include "arraystore/store.h"
 
 namespace kov {
 namespace {

@@ -10,9 +10,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "arraystore/list_directed.h"
 #include "arraystore/number_text.h"
 #include "arraystore/plain_number.h"
-#include "arraystore/text_units.h"
+#include "arraystore/program_end.h"
+#include "arraystore/text_file.h"
+#include "arraystore/text_items.h"
 
 namespace kov {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "arraystore/textio.h"
+#include "arraystore/text_items.h"
 
 namespace kov {
 

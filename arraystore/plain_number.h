@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "arraystore/inlining.h"
-#include "arraystore/textio.h"
+#include "arraystore/text_items.h"
 
 namespace kov::list_directed {
 

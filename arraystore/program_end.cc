@@ -12,10 +12,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
-#include "arraystore/text_units.h"
-#include "arraystore/textio.h"
+#include "arraystore/console.h"
+#include "arraystore/line_reader.h"
+#include "arraystore/text_file.h"
+#include "arraystore/text_items.h"
+#include "arraystore/units.h"
 
 namespace kov {
 namespace {
@@ -200,6 +204,10 @@ void write_error_output(std::string_view message) {
 void io_failure(std::string_view statement, int unit, std::string_view cause) {
   if (console_written_out_before_message()) send_failure_message(statement, unit, cause);
   end_program(1);
+}
+
+void line_too_long(std::string_view statement, int unit) {
+  io_failure(statement, unit, "a line longer than " + std::to_string(kLineLimitBytes) + " bytes");
 }
 
 void set_exit_handler(ExitHandler handler) { exit_handler = handler ? handler : exit_with; }

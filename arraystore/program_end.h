@@ -27,8 +27,21 @@
 #pragma once
 
 #include <new>
+#include <string_view>
 
 namespace kov {
+
+// Stop with a text, or without one ("Stop - Program terminated."); exit code 0.
+[[noreturn]] void STOP(std::string_view text);
+[[noreturn]] void STOP();
+// Writes `message` on standard error, after what the console output holds.
+void write_error_output(std::string_view message);
+// The failure of a statement that nothing handles; exit code 1.
+// `statement` names its kind ("READ", "WRITE", "OPEN", "CLOSE", ...).
+[[noreturn]] void io_failure(std::string_view statement, int unit, std::string_view cause);
+// The failure of a read whose line is longer than kLineLimitBytes
+// (line_reader.h).
+[[noreturn]] void line_too_long(std::string_view statement, int unit);
 
 // Runs the end steps (once) and ends the program with `code`, or with 1
 // when a step fails.
@@ -49,5 +62,16 @@ class StoreCall {
  private:
   std::new_handler outer_;
 };
+
+// ---- seams for tests -------------------------------------------------------
+
+// Called with the exit code once the end steps have run; must not return
+// (the real one exits, a test's throws).
+using ExitHandler = void (*)(int code);
+void set_exit_handler(ExitHandler handler);
+
+// Console marks cleared, text units disconnected without writing, the end
+// steps ready to run again.
+void reset_text_state();
 
 }  // namespace kov

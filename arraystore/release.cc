@@ -2,9 +2,10 @@
 // the directory, file versions marked removed.
 #include "arraystore/release.h"
 
-#include "arraystore/arraystore.h"
+#include "arraystore/chars.h"
 #include "arraystore/error_report.h"
 #include "arraystore/program_end.h"
+#include "arraystore/store.h"
 
 namespace kov {
 

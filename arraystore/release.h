@@ -1,9 +1,17 @@
-// Releasing arrays (DELETE, DELALL, REMOVE are public, in arraystore.h).
+// Releasing arrays: their in-memory copies, and the arrays themselves.
 #pragma once
 
 #include <cstdint>
 
+#include "arraystore/chars.h"
+#include "arraystore/store.h"
+
 namespace kov {
+
+// Release.
+void DELETE(I4 IDB, CharArg NAME);
+void DELALL(I4 IDB);
+void REMOVE(I4 IDB, CharArg NAME);
 
 // Takes the entry at IENTRY out of the directory: the entries before it move
 // up by one entry, keeping their order; NARR of its database falls by one.

@@ -19,6 +19,10 @@
 
 namespace kov {
 
+// A 4-byte integer: every integer argument of the store's routines, and
+// every word of the working memory.
+using I4 = std::int32_t;
+
 // Provided by the program (KOV_PROGRAM_POOL): POOL[0..POOLSZ].
 extern std::int32_t POOL[];
 extern const std::int32_t POOLSZ;

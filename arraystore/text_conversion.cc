@@ -8,13 +8,18 @@
 
 #include <string>
 
-#include "arraystore/arraystore.h"
+#include "arraystore/chars.h"
+#include "arraystore/definition.h"
 #include "arraystore/error_report.h"
 #include "arraystore/file_layer.h"
+#include "arraystore/formatted.h"
+#include "arraystore/layout.h"
 #include "arraystore/one_value_records.h"
 #include "arraystore/program_end.h"
 #include "arraystore/store.h"
-#include "arraystore/textio.h"
+#include "arraystore/text_file.h"
+#include "arraystore/text_items.h"
+#include "arraystore/version_transfer.h"
 #include "arraystore/words.h"
 
 namespace kov {

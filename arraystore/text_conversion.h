@@ -1,10 +1,17 @@
-// One version of an array as element lines of the text file: the internal
-// routines behind DB2TXT and TXT2DB (declared in arraystore.h).
+// A database as a text file and back, and one version of an array as the
+// element lines of that file.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+
+#include "arraystore/store.h"
 
 namespace kov {
+
+// Text conversion: a database written to a text file, and read back.
+void DB2TXT(I4 IDB, std::string_view TXTFIL);
+void TXT2DB(std::string_view TXTFIL, I4 IDB);
 
 // Writes the elements of one version, one list-directed record each, in
 // storage order. `IA` is the version's first word; by `NT` its words are

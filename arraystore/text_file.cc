@@ -1,5 +1,7 @@
 // The text file unit: records of characters ended by CR LF, written and
 // read through one large buffer and the file layer.
+#include "arraystore/text_file.h"
+
 #include <fcntl.h>
 
 #include <cerrno>
@@ -11,8 +13,7 @@
 #include "arraystore/line_reader.h"
 #include "arraystore/never_destroyed.h"
 #include "arraystore/program_end.h"
-#include "arraystore/text_units.h"
-#include "arraystore/textio.h"
+#include "arraystore/text_items.h"
 
 namespace kov {
 namespace {
@@ -83,7 +84,7 @@ auto file_reader(TextUnit& u, int unit) {
 
 // The refusal of a line longer than the line reader holds.
 auto line_refusal(int unit) {
-  return [unit] { text_units::line_too_long("READ", unit); };
+  return [unit] { line_too_long("READ", unit); };
 }
 
 // Disconnects the unit; the buffered records are written unless `drop`.

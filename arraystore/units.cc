@@ -1,9 +1,11 @@
 // Routing records between the text statements and their units: the console
 // units show and read on the console, every other unit is a text file unit.
+#include "arraystore/units.h"
+
 #include <string>
 
-#include "arraystore/text_units.h"
-#include "arraystore/textio.h"
+#include "arraystore/console.h"
+#include "arraystore/text_file.h"
 
 namespace kov::text_units {
 

@@ -1,7 +1,10 @@
 // Version transfer: GET, SAVE, FETCH, STORE.
-#include "arraystore/arraystore.h"
+#include "arraystore/version_transfer.h"
+
+#include "arraystore/chars.h"
 #include "arraystore/error_report.h"
 #include "arraystore/program_end.h"
+#include "arraystore/store.h"
 #include "arraystore/version_records.h"
 
 namespace kov {

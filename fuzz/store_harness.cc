@@ -8,7 +8,8 @@
 #include "arraystore/database_file.h"
 #include "arraystore/never_destroyed.h"
 #include "arraystore/store.h"
-#include "arraystore/text_units.h"
+#include "arraystore/console.h"
+#include "arraystore/program_end.h"
 
 // The working memory of the programs.
 KOV_PROGRAM_POOL(30000)
@@ -37,7 +38,7 @@ bool FuzzConsole::read_line(std::string& line) {
         next_ += take;
         return static_cast<ssize_t>(take);
       },
-      [] { text_units::line_too_long("READ", kDefaultUnit); });
+      [] { line_too_long("READ", kDefaultUnit); });
 }
 
 void FuzzConsole::feed(std::string_view text) {
