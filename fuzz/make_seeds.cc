@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "arraystore/arraystore.h"
-#include "arraystore/database_file.h"
-#include "arraystore/file_format.h"
-#include "arraystore/store.h"
+#include "arraystore/files/database_file.h"
+#include "arraystore/files/file_format.h"
+#include "arraystore/memory/store.h"
 
 KOV_PROGRAM_POOL(30000)
 

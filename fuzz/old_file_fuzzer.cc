@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "arraystore/arraystore.h"
-#include "arraystore/file_format.h"
-#include "arraystore/store.h"
+#include "arraystore/files/file_format.h"
+#include "arraystore/memory/store.h"
 #include "fuzz/store_harness.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "arraystore/database_file.h"
-#include "arraystore/never_destroyed.h"
-#include "arraystore/store.h"
-#include "arraystore/console.h"
-#include "arraystore/program_end.h"
+#include "arraystore/base/never_destroyed.h"
+#include "arraystore/files/database_file.h"
+#include "arraystore/io/console.h"
+#include "arraystore/io/program_end.h"
+#include "arraystore/memory/store.h"
 
 // The working memory of the programs.
 KOV_PROGRAM_POOL(30000)

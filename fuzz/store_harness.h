@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "arraystore/line_reader.h"
-#include "arraystore/textio.h"
+#include "arraystore/io/line_reader.h"
+#include "arraystore/io/textio.h"
 #include "arraystore/testing/memory_file_system.h"
 
 namespace kov::fuzz {

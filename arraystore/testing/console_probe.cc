@@ -23,7 +23,7 @@
 #include <string>
 
 #include "arraystore/arraystore.h"
-#include "arraystore/textio.h"
+#include "arraystore/io/textio.h"
 
 KOV_PROGRAM_POOL(30000)
 

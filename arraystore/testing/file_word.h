@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "arraystore/file_format.h"
+#include "arraystore/files/file_format.h"
 
 namespace kov::testing {
 

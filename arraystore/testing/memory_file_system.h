@@ -16,7 +16,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "arraystore/file_layer.h"
+#include "arraystore/base/file_layer.h"
 
 namespace kov::testing {
 

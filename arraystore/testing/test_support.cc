@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "arraystore/arraystore.h"
-#include "arraystore/database_file.h"
-#include "arraystore/file_format.h"
-#include "arraystore/file_layer.h"
+#include "arraystore/base/file_layer.h"
+#include "arraystore/files/database_file.h"
+#include "arraystore/files/file_format.h"
 
 // The unit tests' working memory.
 KOV_PROGRAM_POOL(50000)

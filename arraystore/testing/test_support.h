@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "arraystore/file_layer.h"
-#include "arraystore/store.h"
+#include "arraystore/base/file_layer.h"
+#include "arraystore/io/textio.h"
+#include "arraystore/memory/store.h"
 #include "arraystore/testing/file_word.h"
-#include "arraystore/textio.h"
 
 namespace kov::testing {
 

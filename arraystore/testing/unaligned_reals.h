@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "arraystore/words.h"
+#include "arraystore/base/words.h"
 
 namespace kov::testing {
 

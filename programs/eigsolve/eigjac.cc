@@ -10,7 +10,7 @@
 #include <limits>
 #include <memory>
 
-#include "arraystore/inlining.h"
+#include "arraystore/base/inlining.h"
 
 namespace kov {
 namespace {

@@ -1,6 +1,6 @@
 #include "programs/eigsolve/eigout.h"
 
-#include "arraystore/textio.h"
+#include "arraystore/io/textio.h"
 
 namespace kov {
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "arraystore/words.h"
+#include "arraystore/base/words.h"
 
 namespace kov {
 

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "arraystore/words.h"
+#include "arraystore/base/words.h"
 
 namespace kov {
 

@@ -1,5 +1,5 @@
 // selftest: the array store's own test program (no arguments, no input).
-#include "arraystore/store.h"
+#include "arraystore/memory/store.h"
 #include "programs/selftest/self_test.h"
 
 KOV_PROGRAM_POOL(50000)

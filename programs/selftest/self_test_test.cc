@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "arraystore/database_file.h"
-#include "arraystore/store.h"
+#include "arraystore/files/database_file.h"
+#include "arraystore/memory/store.h"
 #include "arraystore/testing/test_support.h"
 
 namespace kov {

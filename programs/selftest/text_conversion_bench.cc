@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "arraystore/arraystore.h"
-#include "arraystore/database_file.h"
+#include "arraystore/files/database_file.h"
 
 KOV_PROGRAM_POOL(1000000)
 
