@@ -1,6 +1,5 @@
 // Working memory and directory: name coding, lookup, sorting and the
 // working-memory figures.
-#include "arraystore/io/program_end.h"
 #include "arraystore/memory/store.h"
 
 #include <cstring>
@@ -107,7 +106,6 @@ void set_routine_name(const char* name) {
 }
 
 void SORTDR() {
-  const StoreCall store_call;
   std::int32_t n = NDIR();
   if (n < 1) return;
   for (std::int32_t i = 1; i <= n - 1; ++i) {
@@ -136,14 +134,12 @@ void SORTDR() {
 }
 
 void SETOOC(CharArg OOCOPT) {
-  const StoreCall store_call;
   UPCASE(OOCOPT);
   // An empty option has no first character "P": out-of-core mode off.
   CTL.OOC = (OOCOPT.size() > 0 && OOCOPT[0] == 'P') ? 1 : 0;
 }
 
 void MEMUSE(std::int32_t& NDIRW, std::int32_t& NARRW, std::int32_t& NFREE) {
-  const StoreCall store_call;
   NDIRW = MAXMEM - CTL.TOP + 1;
   NARRW = CTL.NEXT - 1;
   NFREE = CTL.TOP - CTL.NEXT;
