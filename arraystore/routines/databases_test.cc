@@ -229,13 +229,6 @@ TEST_F(DatabasesTest, OldOpenOfMissingFileClosesTheOpenDatabasesAndStops) {
 // missing one, with its reason on standard error. A name that leads to no
 // file (nothing of that name, or a path through a file) stays silent.
 TEST_F(DatabasesTest, OldOpenOfAnUnusableFileSaysWhy) {
-  class RefusingFileSystem : public PosixFileSystem {
-   public:
-    int open(const char*, int, int) override {
-      errno = EACCES;
-      return -1;
-    }
-  };
   ASSERT_EQ(::mkdir("FOLDER.DAT", 0777), 0);
   write_file("FILE.DAT", std::string(1024, '\0'));
   struct Row {
@@ -252,7 +245,7 @@ TEST_F(DatabasesTest, OldOpenOfAnUnusableFileSaysWhy) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.line);
     restart();
-    RefusingFileSystem fs;
+    testing::RefusingFileSystem fs;
     if (r.refusing) set_file_system(&fs);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(expect_stop([&] { open(1, r.name, "OLD"); }), 0);
@@ -629,13 +622,6 @@ TEST_F(DatabasesTest, DirectoryAtTheLargestRecordNumber) {
 // A database file that cannot be created or opened ends the program with its
 // cause, as the text file unit tells it.
 TEST_F(DatabasesTest, OpenFailureNamesItsCause) {
-  class RefusingFileSystem : public PosixFileSystem {
-   public:
-    int open(const char*, int, int) override {
-      errno = EACCES;
-      return -1;
-    }
-  };
   ::mkdir("FOLDER.DAT", 0777);
   struct Row {
     int line;
@@ -651,7 +637,7 @@ TEST_F(DatabasesTest, OpenFailureNamesItsCause) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.line);
     restart();
-    RefusingFileSystem fs;
+    testing::RefusingFileSystem fs;
     if (r.refusing) set_file_system(&fs);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(expect_stop([&] { open(1, r.name); }), 1);

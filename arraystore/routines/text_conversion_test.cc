@@ -443,13 +443,6 @@ TEST_F(TextConversionTest, MissingTextFile) {
 // error 21 like a missing file, with the reason on standard error. None of
 // them makes the open wait.
 TEST_F(TextConversionTest, FolderIsNoTextFile) {
-  class RefusingFileSystem : public PosixFileSystem {
-   public:
-    int open(const char*, int, int) override {
-      errno = EACCES;
-      return -1;
-    }
-  };
   ASSERT_EQ(::mkdir("DIR.ASC", 0777), 0);
   ASSERT_EQ(::mkfifo("PIPE.ASC", 0666), 0);
   ASSERT_EQ(::symlink("PIPE.ASC", "LINK.ASC"), 0);
@@ -471,7 +464,7 @@ TEST_F(TextConversionTest, FolderIsNoTextFile) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.line);
     fresh_store();
-    RefusingFileSystem fs;
+    testing::RefusingFileSystem fs;
     if (r.refusing) set_file_system(&fs);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(expect_stop([&] { TXT2DB(r.name, 2); }), 0);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <deque>
 #include <functional>
 #include <string>
@@ -99,6 +100,16 @@ class RecordingFileSystem : public PosixFileSystem {
 
   std::vector<std::pair<char, int>> transfers;
   bool fail_writes = false;  // pwrite fails with ENOSPC
+};
+
+// Refuses every open, as for a file that may not be opened (the tests run
+// as root, for whom no permission bit refuses).
+class RefusingFileSystem : public PosixFileSystem {
+ public:
+  int open(const char*, int, int) override {
+    errno = EACCES;
+    return -1;
+  }
 };
 
 }  // namespace kov::testing
