@@ -48,19 +48,25 @@ off_t record_offset(std::int32_t rec) {
 }  // namespace
 
 bool read_record_if_present(std::int32_t IDB, std::int32_t rec) {
+  return read_record_if_present(IDB, rec, CTL.RBUF + 1);
+}
+
+bool read_record_if_present(std::int32_t IDB, std::int32_t rec, std::int32_t* words) {
   int fd = connected_fd(IDB, "READ");
   if (rec <= 0) {
     io_failure("READ", unit_of(IDB), "record number " + std::to_string(rec) + " is not positive");
   }
-  unsigned char bytes[dbfile::kRecordBytes];
+  unsigned char buffer[dbfile::kRecordBytes];
+  unsigned char* bytes = dbfile::record_read_target(words, buffer);
   std::size_t got = 0;
-  while (got < sizeof bytes) {
-    ssize_t r = file_system().pread(fd, bytes + got, sizeof bytes - got, record_offset(rec) + got);
+  while (got < dbfile::kRecordBytes) {
+    ssize_t r =
+        file_system().pread(fd, bytes + got, dbfile::kRecordBytes - got, record_offset(rec) + got);
     if (r < 0) io_failure("READ", unit_of(IDB), std::strerror(errno));
     if (r == 0) return false;
     got += static_cast<std::size_t>(r);
   }
-  dbfile::decode_record(CTL.RBUF + 1, bytes);
+  dbfile::finish_record_read(words, buffer);
   return true;
 }
 
@@ -89,23 +95,28 @@ bool directory_records_fit(std::int64_t DIRREC, std::int64_t n) {
   return DIRREC + n / dbfile::kEntriesPerRecord <= dbfile::kLargestRecord;
 }
 
-void read_record(std::int32_t IDB, std::int32_t rec) {
-  if (!read_record_if_present(IDB, rec)) {
+void read_record(std::int32_t IDB, std::int32_t rec) { read_record(IDB, rec, CTL.RBUF + 1); }
+
+void read_record(std::int32_t IDB, std::int32_t rec, std::int32_t* words) {
+  if (!read_record_if_present(IDB, rec, words)) {
     io_failure("READ", unit_of(IDB),
                "record " + std::to_string(rec) + " lies beyond the end of the file");
   }
 }
 
-void write_record(std::int32_t IDB, std::int32_t rec) {
+void write_record(std::int32_t IDB, std::int32_t rec) { write_record(IDB, rec, CTL.RBUF + 1); }
+
+void write_record(std::int32_t IDB, std::int32_t rec, const std::int32_t* words) {
   int fd = connected_fd(IDB, "WRITE");
   if (rec <= 0) {
     io_failure("WRITE", unit_of(IDB), "record number " + std::to_string(rec) + " is not positive");
   }
-  unsigned char bytes[dbfile::kRecordBytes];
-  dbfile::encode_record(bytes, CTL.RBUF + 1);
+  unsigned char buffer[dbfile::kRecordBytes];
+  const unsigned char* bytes = dbfile::record_write_source(words, buffer);
   std::size_t put = 0;
-  while (put < sizeof bytes) {
-    ssize_t r = file_system().pwrite(fd, bytes + put, sizeof bytes - put, record_offset(rec) + put);
+  while (put < dbfile::kRecordBytes) {
+    ssize_t r =
+        file_system().pwrite(fd, bytes + put, dbfile::kRecordBytes - put, record_offset(rec) + put);
     if (r < 0) io_failure("WRITE", unit_of(IDB), std::strerror(errno));
     if (r == 0) io_failure("WRITE", unit_of(IDB), "no room for the record");
     put += static_cast<std::size_t>(r);
