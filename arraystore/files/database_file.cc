@@ -9,6 +9,7 @@
 #include <string>
 
 #include "arraystore/base/file_layer.h"
+#include "arraystore/base/inlining.h"
 #include "arraystore/files/file_format.h"
 #include "arraystore/io/console.h"
 #include "arraystore/io/error_report.h"
@@ -46,23 +47,60 @@ off_t record_offset(std::int32_t rec) {
   return static_cast<off_t>(rec - 1) * dbfile::kRecordBytes;
 }
 
-}  // namespace
+[[noreturn]] void record_beyond_end(std::int32_t IDB, std::int32_t rec) {
+  io_failure("READ", unit_of(IDB),
+             "record " + std::to_string(rec) + " lies beyond the end of the file");
+}
 
-bool read_record_if_present(std::int32_t IDB, std::int32_t rec) {
+// The bodies of the record transfers, inlined into each entry point: a
+// transfer ends in a system call, after which every return on the way back
+// costs, so the chain from a version's loop down to the file layer is kept
+// short.
+KOV_ALWAYS_INLINE bool read_record_words(std::int32_t IDB, std::int32_t rec, std::int32_t* words) {
   int fd = connected_fd(IDB, "READ");
   if (rec <= 0) {
     io_failure("READ", unit_of(IDB), "record number " + std::to_string(rec) + " is not positive");
   }
-  unsigned char bytes[dbfile::kRecordBytes];
+  unsigned char buffer[dbfile::kRecordBytes];
+  unsigned char* bytes = dbfile::record_read_target(words, buffer);
   std::size_t got = 0;
-  while (got < sizeof bytes) {
-    ssize_t r = file_system().pread(fd, bytes + got, sizeof bytes - got, record_offset(rec) + got);
+  while (got < dbfile::kRecordBytes) {
+    ssize_t r =
+        file_system().pread(fd, bytes + got, dbfile::kRecordBytes - got, record_offset(rec) + got);
     if (r < 0) io_failure("READ", unit_of(IDB), std::strerror(errno));
     if (r == 0) return false;
     got += static_cast<std::size_t>(r);
   }
-  dbfile::decode_record(CTL.RBUF + 1, bytes);
+  dbfile::finish_record_read(words, buffer);
   return true;
+}
+
+KOV_ALWAYS_INLINE void write_record_words(std::int32_t IDB, std::int32_t rec,
+                                          const std::int32_t* words) {
+  int fd = connected_fd(IDB, "WRITE");
+  if (rec <= 0) {
+    io_failure("WRITE", unit_of(IDB), "record number " + std::to_string(rec) + " is not positive");
+  }
+  unsigned char buffer[dbfile::kRecordBytes];
+  const unsigned char* bytes = dbfile::record_write_source(words, buffer);
+  std::size_t put = 0;
+  while (put < dbfile::kRecordBytes) {
+    ssize_t r =
+        file_system().pwrite(fd, bytes + put, dbfile::kRecordBytes - put, record_offset(rec) + put);
+    if (r < 0) io_failure("WRITE", unit_of(IDB), std::strerror(errno));
+    if (r == 0) io_failure("WRITE", unit_of(IDB), "no room for the record");
+    put += static_cast<std::size_t>(r);
+  }
+}
+
+}  // namespace
+
+bool read_record_if_present(std::int32_t IDB, std::int32_t rec) {
+  return read_record_words(IDB, rec, CTL.RBUF + 1);
+}
+
+bool read_record_if_present(std::int32_t IDB, std::int32_t rec, std::int32_t* words) {
+  return read_record_words(IDB, rec, words);
 }
 
 void FILPOS(std::int64_t NW, std::int32_t IREC, std::int32_t IOFF, std::int32_t& NEWREC,
@@ -91,26 +129,19 @@ bool directory_records_fit(std::int64_t DIRREC, std::int64_t n) {
 }
 
 void read_record(std::int32_t IDB, std::int32_t rec) {
-  if (!read_record_if_present(IDB, rec)) {
-    io_failure("READ", unit_of(IDB),
-               "record " + std::to_string(rec) + " lies beyond the end of the file");
-  }
+  if (!read_record_words(IDB, rec, CTL.RBUF + 1)) record_beyond_end(IDB, rec);
+}
+
+void read_record(std::int32_t IDB, std::int32_t rec, std::int32_t* words) {
+  if (!read_record_words(IDB, rec, words)) record_beyond_end(IDB, rec);
 }
 
 void write_record(std::int32_t IDB, std::int32_t rec) {
-  int fd = connected_fd(IDB, "WRITE");
-  if (rec <= 0) {
-    io_failure("WRITE", unit_of(IDB), "record number " + std::to_string(rec) + " is not positive");
-  }
-  unsigned char bytes[dbfile::kRecordBytes];
-  dbfile::encode_record(bytes, CTL.RBUF + 1);
-  std::size_t put = 0;
-  while (put < sizeof bytes) {
-    ssize_t r = file_system().pwrite(fd, bytes + put, sizeof bytes - put, record_offset(rec) + put);
-    if (r < 0) io_failure("WRITE", unit_of(IDB), std::strerror(errno));
-    if (r == 0) io_failure("WRITE", unit_of(IDB), "no room for the record");
-    put += static_cast<std::size_t>(r);
-  }
+  write_record_words(IDB, rec, CTL.RBUF + 1);
+}
+
+void write_record(std::int32_t IDB, std::int32_t rec, const std::int32_t* words) {
+  write_record_words(IDB, rec, words);
 }
 
 bool RDDIR(std::int32_t IDB, std::int32_t DIRREC, std::string& refusal) {

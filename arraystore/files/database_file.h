@@ -2,8 +2,9 @@
 // the directory records, and the clock that stamps them.
 //
 // Every transfer moves one whole 512-byte record between the file of a
-// database and RBUF at the record's offset; nothing is cached, so the file
-// always holds what the last completed transfer left.
+// database and RBUF, or 128 words the caller names, at the record's offset;
+// nothing is cached, so the file always holds what the last completed
+// transfer left.
 #pragma once
 
 #include <cstdint>
@@ -33,9 +34,14 @@ void DATTIM(DateTime& IDT);
 
 // Record transfers of database IDB's file through RBUF.
 void read_record(std::int32_t IDB, std::int32_t rec);
-// As read_record, but false when the file ends before the record does.
+// As read_record, but false when the file ends before the record does; the
+// words may then be partly overwritten.
 bool read_record_if_present(std::int32_t IDB, std::int32_t rec);
 void write_record(std::int32_t IDB, std::int32_t rec);
+// The same transfers between the file and the 128 words at `words`.
+void read_record(std::int32_t IDB, std::int32_t rec, std::int32_t* words);
+bool read_record_if_present(std::int32_t IDB, std::int32_t rec, std::int32_t* words);
+void write_record(std::int32_t IDB, std::int32_t rec, const std::int32_t* words);
 
 // Connects database IDB's unit to a file; `create` makes it when missing.
 // False when it cannot be opened, with errno telling why (the caller decides

@@ -71,8 +71,18 @@ TEST(RecordCoding, KnownWordsGiveKnownBytes) {
     EXPECT_EQ(back[dbfile::kRecordWords + 1], 0x5a5a5a5a);
   };
   {
+    // As a record transfer uses it, the file's side copied in and out.
     SCOPED_TRACE("this host's form");
-    check(dbfile::encode_record, dbfile::decode_record);
+    check(
+        [](unsigned char* dst, const std::int32_t* w) {
+          unsigned char buffer[dbfile::kRecordBytes];
+          std::memcpy(dst, dbfile::record_write_source(w, buffer), dbfile::kRecordBytes);
+        },
+        [](std::int32_t* w, const unsigned char* src) {
+          unsigned char buffer[dbfile::kRecordBytes];
+          std::memcpy(dbfile::record_read_target(w, buffer), src, dbfile::kRecordBytes);
+          dbfile::finish_record_read(w, buffer);
+        });
   }
   {
     SCOPED_TRACE("word-by-word form");
@@ -117,6 +127,55 @@ class DatabaseFileTest : public StoreTest {
     DEFINE(idb, CharArg(name), nvmax, nt, nr, nc, ms, loc);
   }
 };
+
+// A file system that moves at most 100 bytes a call, so that every record
+// transfer is continued four times from where it stopped.
+class PiecemealFiles : public PosixFileSystem {
+ public:
+  ssize_t pread(int fd, void* buf, std::size_t n, off_t offset) override {
+    return PosixFileSystem::pread(fd, buf, std::min<std::size_t>(n, 100), offset);
+  }
+  ssize_t pwrite(int fd, const void* buf, std::size_t n, off_t offset) override {
+    return PosixFileSystem::pwrite(fd, buf, std::min<std::size_t>(n, 100), offset);
+  }
+};
+
+// Record 3 written from words whose bytes are to count 0, 1, ..., 255, 0, 1,
+// ... (word w from 0 is bytes 4w to 4w+3, least significant first), in
+// pieces, then read back in pieces into RBUF and into other words.
+TEST_F(DatabaseFileTest, RecordTransfersByteForByteInPieces) {
+  std::int32_t words[dbfile::kRecordWords];
+  std::string expected(dbfile::kRecordBytes, '\0');
+  for (int b = 0; b < dbfile::kRecordBytes; ++b) expected[b] = static_cast<char>(b);
+  for (int w = 0; w < dbfile::kRecordWords; ++w) {
+    const std::uint32_t b = static_cast<std::uint32_t>(4 * w) & 0xffu;
+    words[w] = static_cast<std::int32_t>(b | ((b + 1) << 8) | ((b + 2) << 16) | ((b + 3) << 24));
+  }
+  ASSERT_EQ(words[63], static_cast<std::int32_t>(0xfffefdfcu));
+  open(1, "P.DAT", "NEW");
+  PiecemealFiles pieces;
+  set_file_system(&pieces);
+  write_record(1, 3, words);
+  std::copy(std::begin(words), std::end(words), CTL.RBUF + 1);
+  write_record(1, 4);
+  std::string f = file_bytes("P.DAT");
+  ASSERT_EQ(f.size(), 4u * dbfile::kRecordBytes);
+  EXPECT_EQ(f.substr(2 * dbfile::kRecordBytes, dbfile::kRecordBytes), expected);
+  EXPECT_EQ(f.substr(3 * dbfile::kRecordBytes), expected);
+
+  std::fill(std::begin(CTL.RBUF), std::end(CTL.RBUF), 0x5a5a5a5a);
+  read_record(1, 3);
+  EXPECT_EQ(CTL.RBUF[0], 0x5a5a5a5a);
+  EXPECT_TRUE(std::equal(words, words + dbfile::kRecordWords, CTL.RBUF + 1));
+  std::int32_t back[dbfile::kRecordWords + 2];
+  std::fill(std::begin(back), std::end(back), 0x5a5a5a5a);
+  read_record(1, 4, back + 1);
+  set_file_system(nullptr);
+  EXPECT_TRUE(std::equal(words, words + dbfile::kRecordWords, back + 1));
+  EXPECT_EQ(back[0], 0x5a5a5a5a);
+  EXPECT_EQ(back[dbfile::kRecordWords + 1], 0x5a5a5a5a);
+  close(1, "DELETE");
+}
 
 TEST_F(DatabaseFileTest, NewDatabaseClosedAtOnce) {
   open(1, "T3.DAT", "NEW");

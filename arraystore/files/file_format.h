@@ -7,10 +7,10 @@
 // change them.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <climits>
 #include <cstdint>
-#include <cstring>
 
 namespace kov::dbfile {
 
@@ -49,9 +49,7 @@ inline std::int32_t decode_word(const unsigned char* src) {
 
 // A whole record: the 128 words at `words` to and from its 512 file bytes,
 // each word coded as encode_word codes it. The word-by-word form is right on
-// any host (and the tests check it on every host); a little-endian host holds
-// its words in the file's byte order already, so there the record is copied
-// as it stands.
+// any host (and the tests check it on every host).
 inline void encode_record_portable(unsigned char* dst, const std::int32_t* words) {
   for (int w = 0; w < kRecordWords; ++w) encode_word(dst + w * kWordBytes, words[w]);
 }
@@ -60,19 +58,42 @@ inline void decode_record_portable(std::int32_t* words, const unsigned char* src
   for (int w = 0; w < kRecordWords; ++w) words[w] = decode_word(src + w * kWordBytes);
 }
 
-inline void encode_record(unsigned char* dst, const std::int32_t* words) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(dst, words, kRecordBytes);
+// A little-endian host holds each word in memory as encode_word codes it
+// (two's complement, as C++20 fixes it, least significant byte first), so
+// there a record's words are its file bytes and are read into and written
+// from as they stand. Any other host passes the bytes through a buffer of
+// its own, coded word by word.
+inline constexpr bool kWordsAreFileBytes = std::endian::native == std::endian::little;
+static_assert(sizeof(std::int32_t) == kWordBytes);
+static_assert(!kWordsAreFileBytes ||
+              std::bit_cast<std::array<unsigned char, 4>>(static_cast<std::int32_t>(0x83030201u)) ==
+                  std::array<unsigned char, 4>{0x01, 0x02, 0x03, 0x83});
+
+// Where the file bytes of a record are read to for `words`: the words
+// themselves, or `buffer`, which finish_record_read then decodes into them.
+inline unsigned char* record_read_target(std::int32_t* words,
+                                         [[maybe_unused]] unsigned char* buffer) {
+  if constexpr (kWordsAreFileBytes) {
+    return reinterpret_cast<unsigned char*>(words);
   } else {
-    encode_record_portable(dst, words);
+    return buffer;
   }
 }
 
-inline void decode_record(std::int32_t* words, const unsigned char* src) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(words, src, kRecordBytes);
+inline void finish_record_read([[maybe_unused]] std::int32_t* words,
+                               [[maybe_unused]] const unsigned char* buffer) {
+  if constexpr (!kWordsAreFileBytes) decode_record_portable(words, buffer);
+}
+
+// The file bytes of the record `words`: the words themselves, or `buffer`,
+// coded from them.
+inline const unsigned char* record_write_source(const std::int32_t* words,
+                                               [[maybe_unused]] unsigned char* buffer) {
+  if constexpr (kWordsAreFileBytes) {
+    return reinterpret_cast<const unsigned char*>(words);
   } else {
-    decode_record_portable(words, src);
+    encode_record_portable(buffer, words);
+    return buffer;
   }
 }
 

@@ -32,18 +32,23 @@ void RDVER(std::int32_t IENTRY, std::int32_t IVER, std::int32_t* X) {
   const std::int32_t nsize = e[E_NSIZE];
   std::int32_t rec, k;
   FILPOS(static_cast<std::int64_t>(IVER - 1) * nsize, e[E_IREC], e[E_IOFF], rec, k);
-  read_record(idb, rec);
   // The words run by run: each run ends with the version or with the record,
-  // and the next record is read as soon as a record's last word is taken.
-  for (std::int32_t done = 0; done < nsize;) {
+  // and the next record is read as soon as a record's last word is taken. A
+  // run that is a whole record is read straight into X; the others pass
+  // through RBUF, which so ends holding the last record read.
+  for (std::int32_t done = 0;;) {
     const std::int32_t n = run_length(nsize - done, k);
-    std::copy_n(CTL.RBUF + k, n, X + done);
+    if (n == CTL.LREC) {
+      read_record(idb, rec, X + done);
+    } else {
+      read_record(idb, rec);
+      std::copy_n(CTL.RBUF + k, n, X + done);
+    }
     done += n;
     k += n;
-    if (k > CTL.LREC) {
-      read_record(idb, ++rec);
-      k = 1;
-    }
+    if (k <= CTL.LREC) break;
+    ++rec;
+    k = 1;
   }
 }
 
@@ -55,15 +60,21 @@ void WRVER(std::int32_t IENTRY, std::int32_t IVER, const std::int32_t* X) {
   std::int32_t r1, o1, r2, o2;
   FILPOS(static_cast<std::int64_t>(IVER - 1) * nsize, e[E_IREC], e[E_IOFF], r1, o1);
   FILPOS(static_cast<std::int64_t>(IVER) * nsize, e[E_IREC], e[E_IOFF], r2, o2);
+  // A run that is a whole record is written straight from X; the others
+  // are merged into RBUF, which so ends holding the last record written.
   read_record(idb, r1);
   std::int32_t rec = r1, k = o1;
   for (std::int32_t done = 0; done < nsize;) {
     const std::int32_t n = run_length(nsize - done, k);
-    std::copy_n(X + done, n, CTL.RBUF + k);
+    if (n == CTL.LREC) {
+      write_record(idb, rec, X + done);
+    } else {
+      std::copy_n(X + done, n, CTL.RBUF + k);
+    }
     done += n;
     k += n;
     if (k > CTL.LREC) {
-      write_record(idb, rec);
+      if (n != CTL.LREC) write_record(idb, rec);
       ++rec;
       if (rec == r2) read_record(idb, rec);  // the words after the version survive
       k = 1;

@@ -1,5 +1,6 @@
 // Version records: one version of an array moved between its area in the
-// database file and a word array, record by record through RBUF.
+// database file and a word array, record by record: a record the version
+// fills whole straight to or from the array, the others through RBUF.
 #pragma once
 
 #include <cstdint>

@@ -116,6 +116,48 @@ TEST_F(VersionsTest, RecordTransfersOfOneVersion) {
   }
 }
 
+// Version 2 of a 400-word array from word 101 of record 2 takes words 117
+// to 128 of record 5, the whole of records 6, 7 and 8, and words 1 to 4 of
+// record 9. Each word reaches its place in the file, the words around it
+// stay, and it comes back into exactly its 300 words.
+TEST_F(VersionsTest, VersionOverWholeRecordsInTheFileByteForByte) {
+  std::int32_t pad = define("PAD", 1, 100);
+  fill(pad, 100, 5000);
+  Chars pad_name("PAD");
+  SAVE(1, pad_name, 1);
+  std::int32_t loc = define("ARR", 3, 400);
+  Chars arr("ARR");
+  fill(loc, 400, 7000);
+  SAVE(1, arr, 3);  // version 3: the words after version 2
+  for (std::int32_t i = 0; i < 400; ++i) {
+    const auto u = static_cast<std::uint32_t>(i);
+    IW(loc + i) = static_cast<std::int32_t>(0x80402010u + 0x01020304u * u);
+  }
+  SAVE(1, arr, 2);
+  std::string f = file_bytes("V.DAT");
+  // RBUF is left holding the last record moved, as when every record passed
+  // through it.
+  for (int w = 1; w <= 128; ++w) ASSERT_EQ(CTL.RBUF[w], file_word(f, 9, w)) << w;
+  for (std::int32_t i = 0; i < 400; ++i) {
+    const int lin = 128 + 100 + 400 + i;  // (2, 1) is linear word 128, from 0
+    ASSERT_EQ(file_word(f, lin / 128 + 1, lin % 128 + 1), IW(loc + i)) << i;
+  }
+  EXPECT_EQ(file_word(f, 5, 116), 0);    // version 1, never written
+  EXPECT_EQ(file_word(f, 9, 5), 7000);   // version 3
+  EXPECT_EQ(file_word(f, 2, 100), 5099);
+  // Word 13 of the version, 0x8c584440, opens record 6.
+  EXPECT_EQ(f.substr(5 * 512, 4), "\x40\x44\x58\x8c");
+
+  std::vector<std::int32_t> x(402, -1);
+  FETCH(1, arr, 2, x.data() + 1);
+  EXPECT_EQ(x.front(), -1);
+  EXPECT_EQ(x.back(), -1);
+  for (std::int32_t i = 0; i < 400; ++i) ASSERT_EQ(x[i + 1], IW(loc + i)) << i;
+  for (int w = 1; w <= 128; ++w) ASSERT_EQ(CTL.RBUF[w], file_word(f, 9, w)) << w;
+  FETCH(1, arr, 3, x.data() + 1);
+  for (std::int32_t i = 0; i < 400; ++i) ASSERT_EQ(x[i + 1], 7000 + i) << i;
+}
+
 TEST_F(VersionsTest, TwoArraysSharingARecordStayApart) {
   std::int32_t la = define("A", 3, 20);
   std::int32_t lb = define("B", 3, 20);
