@@ -7,7 +7,7 @@
 // unless they are exactly those of its bare loop.
 //
 // Run by hand from the build folder, with repetitions interleaved:
-//   ./arraystore/version_transfer_bench --benchmark_repetitions=10
+//   ./arraystore/version_transfer_bench --benchmark_repetitions=21
 //   --benchmark_enable_random_interleaving=true
 // (it works in a temporary folder of its own).
 #include <benchmark/benchmark.h>
@@ -21,10 +21,15 @@
 #include <tuple>
 #include <vector>
 
-#include "arraystore/arraystore.h"
+#include "arraystore/base/chars.h"
 #include "arraystore/base/file_layer.h"
+#include "arraystore/base/words.h"
 #include "arraystore/files/database_file.h"
 #include "arraystore/files/file_format.h"
+#include "arraystore/memory/store.h"
+#include "arraystore/routines/databases.h"
+#include "arraystore/routines/definition.h"
+#include "arraystore/routines/version_transfer.h"
 
 KOV_PROGRAM_POOL(100000)
 
