@@ -19,6 +19,8 @@
 //              the program's start and end;
 //   memory/    the working memory and its directory;
 //   base/      words and characters, and the thin file layer.
+// Each test sits beside the code it tests and may set its case up through
+// any layer; testing/ holds the tests' own support.
 #pragma once
 
 #include "arraystore/base/chars.h"
